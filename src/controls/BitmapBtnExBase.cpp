@@ -102,14 +102,18 @@ void CBitmapBtnExBase::mousePressEvent(QMouseEvent* event) {
     update();
     const QPointer<CBitmapBtnExBase> alive(this);
     const bool heldBefore = QGuiApplication::mouseButtons() & Qt::LeftButton;
+    blockedDuringPress_ = false;
     sendToWindow(WM_BTNEX_DOWN, WM_LBUTTONDOWN << 16 | ControlId);
     if (!alive)
         return;
     event->accept();
     // A window that answers the press with a modal dialog (the profile dialog does) takes the
-    // release into the dialog, and the button never sees it. Rather than stay pushed, the
-    // button ends the press here, as the release would have: no click, the window hears UP.
-    if (heldBefore && !(QGuiApplication::mouseButtons() & Qt::LeftButton)) {
+    // release from the button: the dialog gets it, or, when the button is held until the
+    // dialog has closed, Qt drops it, as it forgets the pressed widget once a modal window
+    // blocks this one. Rather than stay pushed, the button ends the press here, as the
+    // release would have: no click, the window hears UP.
+    if (heldBefore &&
+        (blockedDuringPress_ || !(QGuiApplication::mouseButtons() & Qt::LeftButton))) {
         sendToWindow(WM_BTNEX_UP, ControlId);
         return;
     }
@@ -162,6 +166,12 @@ void CBitmapBtnExBase::mouseMoveEvent(QMouseEvent* event) {
 void CBitmapBtnExBase::leaveEvent(QEvent* event) {
     QAbstractButton::leaveEvent(event);
     setHovered(false);
+}
+
+bool CBitmapBtnExBase::event(QEvent* event) {
+    if (event->type() == QEvent::WindowBlocked)
+        blockedDuringPress_ = true;
+    return QAbstractButton::event(event);
 }
 
 void CBitmapBtnExBase::changeEvent(QEvent* event) {

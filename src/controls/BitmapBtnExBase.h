@@ -23,7 +23,8 @@ inline constexpr std::uint32_t WM_BTNEX_UP = 0x2409;
 // WM_BTNEX_UP at every left release, after the click; WM_BTNEX_DBLCLK at a double click,
 // which pushes nothing and gives no click. clicked() comes only for a release over the button.
 // A window that answers WM_BTNEX_DOWN with a modal dialog gets WM_BTNEX_UP when the send
-// returns, as the release went to the dialog; the button does not stay pushed.
+// returns, as the release went to the dialog (or, held until the dialog closed, is lost); the
+// button does not stay pushed.
 // Every move over the button is posted to the window as a mouse move (0x0200, key state,
 // screen x | y << 16), except moves with the left button held while it is not hovered.
 //
@@ -70,6 +71,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void setHovered(bool hovered);
@@ -80,6 +82,7 @@ private:
     bool checked_ = false;
     bool hovered_ = false;
     bool alternative_ = false;
+    bool blockedDuringPress_ = false;  // a modal window blocked ours while a press was told
     QString caption_;
     QColor normalColour_{46, 55, 65};
     QColor hoverColour_{106, 124, 145};

@@ -13,6 +13,11 @@
 namespace {
 constexpr std::size_t kTypeHeaderSize = 4;
 
+std::function<void(const QString&)>& writeObserver() {
+    static std::function<void(const QString&)> observer;
+    return observer;
+}
+
 bool isPlainName(const QString& name) {
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
            !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
@@ -88,5 +93,12 @@ bool Registry::setValue(const QString& name, std::uint32_t type,
     for (int shift = 0; shift < 32; shift += 8)
         bytes.append(char((type >> shift) & 0xFF));
     bytes.append(reinterpret_cast<const char*>(data.data()), qsizetype(data.size()));
-    return AtomicFile::replace(path, bytes);
+    const bool written = AtomicFile::replace(path, bytes);
+    if (written && writeObserver())
+        writeObserver()(path);
+    return written;
+}
+
+void Registry::setWriteObserverForTesting(std::function<void(const QString& valuePath)> observer) {
+    writeObserver() = std::move(observer);
 }

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 
@@ -34,6 +35,11 @@ public:
     void close() { directory_.clear(); }
 
     const QString& directory() const { return directory_; }
+
+    // Called with the value file's path right after each write has replaced it, for tests
+    // that must know what happened before a value was stored and what after; an empty
+    // function ends it.
+    static void setWriteObserverForTesting(std::function<void(const QString& valuePath)> observer);
 
 private:
     explicit Registry(QString directory) : directory_(std::move(directory)) {}

@@ -12,6 +12,10 @@
 #include "resources/LanguageTable.h"
 #include "shell/HidDevice.h"
 #include "store/Companion.h"
+#include "windows/DlgProfile.h"
+#include "windows/DlgRate.h"
+#include "windows/DlgRestore.h"
+#include "windows/DlgSetting.h"
 #include "windows/KeyAssignmentText.h"
 #include "windows/MainWindowReference.h"
 
@@ -25,6 +29,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcStartup, "halda.startup", QtWarningMsg)
 
@@ -287,10 +292,11 @@ void CHalda_ConfigDlg::onKeyButton(int position) {
 }
 
 void CHalda_ConfigDlg::openKeySettingDialog(std::uint8_t keyCode) {
-    // The key setting dialog runs here, modally for keyCode; when it ends with OK the edit
-    // is saved at once with store_.saveAll(SettingsStore::NoticeEdit). Until the dialog is
-    // part of the tool a key click opens nothing.
-    (void)keyCode;
+    CDlgSetting dialog(keyCode, this);
+    // The dialog has written the key's new assignment; it reaches the store and the
+    // companion at once, so Cancel in this window does not undo it.
+    if (runDialog(dialog) == Accepted)
+        store_.saveAll(SettingsStore::NoticeEdit);
 }
 
 void CHalda_ConfigDlg::onCommand(Command command) {
@@ -324,9 +330,9 @@ void CHalda_ConfigDlg::onCommand(Command command) {
 }
 
 void CHalda_ConfigDlg::runReportRateFlow() {
-    // The report rate dialog runs here, modally with store_.reportRate and this window as
-    // owner; when it ends with OK, applyReportRate with the code chosen in it. Until the
-    // dialog is part of the tool the button opens nothing.
+    CDlgRate dialog(store_.reportRate, this);
+    if (runDialog(dialog) == Accepted)
+        applyReportRate(dialog.rateCode());
 }
 
 void CHalda_ConfigDlg::applyReportRate(std::int32_t rateCode) {
@@ -337,8 +343,9 @@ void CHalda_ConfigDlg::applyReportRate(std::int32_t rateCode) {
 }
 
 void CHalda_ConfigDlg::runRestoreFlow() {
-    // The restore dialog runs here, modally and without owner; when it ends with OK,
-    // applyRestore. Until the dialog is part of the tool the button opens nothing.
+    CDlgRestore dialog(nullptr);
+    if (runDialog(dialog) == Accepted)
+        applyRestore();
 }
 
 void CHalda_ConfigDlg::applyRestore() {
@@ -351,9 +358,11 @@ void CHalda_ConfigDlg::applyRestore() {
 
 void CHalda_ConfigDlg::runProfileFlow() {
     setProfileButtonsChecked(true);
-    // The profile dialog runs here, modally with store_.profileSelection; when it ends with
-    // OK, applyProfileRow with its selected row and that row's index. Until the dialog is
-    // part of the tool the buttons only show the press.
+    CDlgProfile dialog(store_.profileSelection, profiles_, this);
+    if (runDialog(dialog) != Accepted)
+        return;
+    if (const ProfileRow* row = dialog.selectedRow())
+        applyProfileRow(*row, dialog.selectedIndex());
 }
 
 void CHalda_ConfigDlg::applyProfileRow(const ProfileRow& row, int index) {
@@ -373,6 +382,17 @@ void CHalda_ConfigDlg::setProfileButtonsChecked(bool checked) {
 bool CHalda_ConfigDlg::isProfileButton(std::int64_t handle) const {
     return std::any_of(profileButtons_.begin(), profileButtons_.end(),
                        [handle](const CBitmapBtnExEx* b) { return b->handle() == handle; });
+}
+
+int CHalda_ConfigDlg::runDialog(QDialog& dialog) {
+    dialogOpen_ = true;
+    const int result = dialog.exec();
+    dialogOpen_ = false;
+    // A close request while the dialog ran has closed the dialog; the window follows once
+    // the flow that opened it is done.
+    if (std::exchange(closePending_, false))
+        Messages::postMessage(handle_, WM_CLOSE, 0, 0);
+    return result;
 }
 
 void CHalda_ConfigDlg::closeDialogs() {
@@ -417,7 +437,11 @@ std::int64_t CHalda_ConfigDlg::receiveMessage(std::uint32_t message, std::uint64
             break;
         case WM_CLOSE:
             closeDialogs();
-            done(Rejected);
+            // The open dialog goes first, then this window (runDialog asks again).
+            if (dialogOpen_)
+                closePending_ = true;
+            else
+                done(Rejected);
             break;
         default:
             break;
@@ -485,6 +509,11 @@ void CHalda_ConfigDlg::keyReleaseEvent(QKeyEvent* event) {
 void CHalda_ConfigDlg::closeEvent(QCloseEvent* event) {
     // A close from the window system (the task bar, the window manager) is the same close.
     closeDialogs();
+    if (dialogOpen_) {
+        closePending_ = true;
+        event->ignore();
+        return;
+    }
     QDialog::closeEvent(event);
 }
 

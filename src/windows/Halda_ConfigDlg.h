@@ -35,10 +35,11 @@ class CHalda_ConfigDlg : public QDialog, public MessageReceiver, private Profile
     Q_OBJECT
 public:
     static constexpr std::uint32_t WM_CLOSE = 0x0010;
-    // Closing the main window closes these first, in this order, where they exist.
-    static inline const QStringList DialogTitles = {QStringLiteral("Halda_CDlgSetting"),
-                                                    QStringLiteral("Halda_CDlgRate"),
-                                                    QStringLiteral("Halda_CDlgRestore")};
+    // Closing the main window closes these first, in this order, where they exist. The
+    // profile dialog is one of its dialogs too: left open, it would outlive the window.
+    static inline const QStringList DialogTitles = {
+        QStringLiteral("Halda_CDlgSetting"), QStringLiteral("Halda_CDlgRate"),
+        QStringLiteral("Halda_CDlgRestore"), QStringLiteral("Halda_CDlgProfile")};
     // Keys whose buttons open nothing: the keyboard's own mode and Windows-key lock keys.
     static constexpr std::uint8_t ModeKey = 0xC1;
     static constexpr std::uint8_t WinKeyLock = 0xC4;
@@ -117,6 +118,9 @@ private:
 
     void onKeyButton(int position);
     void onCommand(Command command);
+    // Runs one of the window's dialogs modally; a close request meanwhile closes the dialog
+    // first and this window after it.
+    int runDialog(QDialog& dialog);
     void closeDialogs();
     void setProfileButtonsChecked(bool checked);
     bool isProfileButton(std::int64_t handle) const;
@@ -140,4 +144,6 @@ private:
 
     WindowDrag drag_;
     bool painted_ = false;
+    bool dialogOpen_ = false;
+    bool closePending_ = false;
 };

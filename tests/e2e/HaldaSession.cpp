@@ -208,6 +208,52 @@ QString HaldaSession::digest(const QByteArray& data) {
     return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha1).toHex());
 }
 
+QString HaldaSession::waitForWindow(const QString& title) {
+    QString found;
+    waitUntil(
+        [&] {
+            return xdotool({"search", "--onlyvisible", "--name", "^" + title + "$"}, &found) &&
+                   !found.trimmed().isEmpty();
+        },
+        WaitMs);
+    return found.section('\n', 0, 0).trimmed();
+}
+
+bool HaldaSession::waitForNoWindow(const QString& title) {
+    return waitUntil(
+        [&] {
+            QString found;
+            // xdotool fails its search when it finds nothing.
+            return !xdotool({"search", "--onlyvisible", "--name", "^" + title + "$"}, &found) ||
+                   found.trimmed().isEmpty();
+        },
+        WaitMs);
+}
+
+bool HaldaSession::clickIn(const QString& window, int x, int y, int repeat) {
+    return xdotool({"mousemove", "--window", window, QString::number(x), QString::number(y)}) &&
+           xdotool({"click", "--repeat", QString::number(repeat), "--delay", "60", "1"});
+}
+
+bool HaldaSession::focus(const QString& window) {
+    return xdotool({"windowfocus", "--sync", window});
+}
+
+bool HaldaSession::keys(const QStringList& arguments) {
+    return xdotool(arguments);
+}
+
+QImage HaldaSession::windowImage(const QString& window) {
+    QProcess shot;
+    shot.start(QStringLiteral("sh"),
+               {"-c", "xwd -silent -id " + window + " | xwdtopnm 2>/dev/null"});
+    if (!shot.waitForFinished(WaitMs))
+        return {};
+    QImage image;
+    image.loadFromData(shot.readAllStandardOutput(), "PPM");
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
 bool HaldaSession::xdotool(const QStringList& arguments, QString* output) {
     QProcess process;
     process.start(QStringLiteral("xdotool"), arguments);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -53,6 +54,18 @@ public:
 
     QByteArray storedValue(const QString& name) const;  // data without the type header
     static QString digest(const QByteArray& data);
+
+    // The tool's other windows (its dialogs) by their exact title: the window's id once one
+    // is on screen, empty when none came; and whether none is on screen any more.
+    QString waitForWindow(const QString& title);
+    bool waitForNoWindow(const QString& title);
+    // Input to any window, at its client coordinates: clicks (repeat 2 is a double click),
+    // the keyboard focus, and keys with xdotool's own arguments ("key", "keydown", "type").
+    bool clickIn(const QString& window, int x, int y, int repeat = 1);
+    bool focus(const QString& window);
+    bool keys(const QStringList& arguments);
+    // What the X server shows of one window's contents; null when it cannot be read.
+    static QImage windowImage(const QString& window);
 
 private:
     bool xdotool(const QStringList& arguments, QString* output = nullptr);

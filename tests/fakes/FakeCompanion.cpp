@@ -17,6 +17,7 @@
 //                                         was handled, or "none" when it cannot be read
 //   control busy <on|off>                 the control commands below, as the running
 //   control post-load-profile <n> <ok|failed>   instance carries them out
+//   control post-close <ok|failed>
 //   control quit
 //
 // Started with one of these arguments it acts as a client of the running instance and ends
@@ -25,6 +26,8 @@
 //   --busy on|off             opens / closes a published window titled "Zelt_Progressbar"
 //   --post-load-profile <n>   posts 0x610 (wParam 0, lParam n) to the window whose handle
 //                             came in wParam of the last 0x602, found as "hwnd-%08x"
+//   --post-close              posts WM_CLOSE (0x10, wParam 0, lParam 0) to that window, as
+//                             the window system or another program closing it would
 //   --quit                    ends the running instance; returns once its window is gone
 #include "platform/Messages.h"
 #include "platform/Paths.h"
@@ -46,10 +49,16 @@ const QString WindowTitle = QStringLiteral("QuorvZelt_Setting");
 const QString ControlTitle = QStringLiteral("QuorvZelt_Setting_Control");
 const QString BusyTitle = QStringLiteral("Zelt_Progressbar");
 
-enum Control : std::uint32_t { Busy = 0x7F00, PostLoadProfile = 0x7F01, Quit = 0x7F02 };
+enum Control : std::uint32_t {
+    Busy = 0x7F00,
+    PostLoadProfile = 0x7F01,
+    Quit = 0x7F02,
+    PostClose = 0x7F03
+};
 constexpr std::uint32_t SettingsWritten = 0x601;
 constexpr std::uint32_t RegisterWindow = 0x602;
 constexpr std::uint32_t LoadProfile = 0x610;
+constexpr std::uint32_t WM_CLOSE = 0x0010;
 constexpr std::uint32_t AboutToWrite = 0x654;
 
 void log(const QString& line) {
@@ -113,6 +122,12 @@ public:
                         .arg(ok ? QStringLiteral("ok") : QStringLiteral("failed")));
                 return ok;
             }
+            case PostClose: {
+                const bool ok = postToTool(WM_CLOSE, 0);
+                log(QStringLiteral("control post-close %1")
+                        .arg(ok ? QStringLiteral("ok") : QStringLiteral("failed")));
+                return ok;
+            }
             case Quit:
                 log(QStringLiteral("control quit"));
                 // After the reply has gone out; the windows' sockets go with the process.
@@ -143,13 +158,15 @@ private:
         return true;
     }
 
-    bool postLoadProfile(std::int64_t profile) {
+    bool postLoadProfile(std::int64_t profile) { return postToTool(LoadProfile, profile); }
+
+    bool postToTool(std::uint32_t message, std::int64_t lParam) {
         if (!notices_.toolWindow)
             return false;
         // The handle is one of the tool's process; the tool publishes its window under it.
         const WindowHandle tool = Messages::findWindow(
             QStringLiteral("hwnd-%1").arg(notices_.toolWindow, 8, 16, QLatin1Char('0')));
-        return tool && Messages::postMessage(tool, LoadProfile, 0, profile);
+        return tool && Messages::postMessage(tool, message, 0, lParam);
     }
 
     NoticeWindow& notices_;
@@ -192,13 +209,17 @@ int runClient(const QStringList& args) {
     } else if (args.size() == 3 && args[1] == QLatin1String("--post-load-profile")) {
         message = PostLoadProfile;
         lParam = args[2].toLongLong(&valid);
+    } else if (args.size() == 2 && args[1] == QLatin1String("--post-close")) {
+        message = PostClose;
+        valid = true;
     } else if (args.size() == 2 && args[1] == QLatin1String("--quit")) {
         message = Quit;
         valid = true;
     }
     if (!valid) {
         std::fprintf(stderr,
-                     "usage: Zelt_Setting [--busy on|off | --post-load-profile N | --quit]\n");
+                     "usage: Zelt_Setting [--busy on|off | --post-load-profile N | --post-close | "
+                     "--quit]\n");
         return 2;
     }
     const WindowHandle control = Messages::findWindow(ControlTitle);

@@ -188,9 +188,12 @@ TYPED_TEST(SixImageButtons, MovesReachTheWindowExceptHeldOnesWhileNotHovered) {
 }
 
 namespace {
-// Answers a press with a modal dialog, in which the mouse button is released.
+// Answers a press with a modal dialog, in which the mouse button is released - or not, when
+// the user holds it until the dialog has closed.
 class DialogOnPress : public RecordingWindow {
 public:
+    bool releaseInDialog = true;
+
     std::int64_t receiveMessage(std::uint32_t message, std::uint64_t wParam,
                                 std::int64_t lParam) override {
         RecordingWindow::receiveMessage(message, wParam, lParam);
@@ -198,7 +201,8 @@ public:
             QDialog dialog(this);
             dialog.resize(60, 60);
             QTimer::singleShot(0, &dialog, [&] {
-                QTest::mouseRelease(&dialog, Qt::LeftButton, {}, QPoint(5, 5));
+                if (releaseInDialog)
+                    QTest::mouseRelease(&dialog, Qt::LeftButton, {}, QPoint(5, 5));
                 dialog.accept();
             });
             dialog.exec();
@@ -209,18 +213,26 @@ public:
 }  // namespace
 
 TYPED_TEST(SixImageButtons, PressAnsweredWithAModalDialogDoesNotStayPushed) {
-    SixImageButton<TypeParam, DialogOnPress> cell;
-    cell.recordClicks();
-    QTest::mousePress(cell.button, Qt::LeftButton, {}, QPoint(5, 5));
+    for (const bool releaseInDialog : {true, false}) {
+        SCOPED_TRACE(releaseInDialog);
+        SixImageButton<TypeParam, DialogOnPress> cell;
+        cell.window->releaseInDialog = releaseInDialog;
+        cell.recordClicks();
+        QTest::mousePress(cell.button, Qt::LeftButton, {}, QPoint(5, 5));
 
-    EXPECT_FALSE(cell.button->isDown());
-    EXPECT_NE(cell.image(), grey(LookGreys[Pressed]).rgb());
-    const std::int64_t self = cell.button->handle();
-    const std::vector<RecordingWindow::Message> expected = {
-        {WM_BTNEX_DOWN, 0x0201u << 16, self, true},
-        {WM_BTNEX_UP, 0, self, true},
-    };
-    EXPECT_EQ(cell.buttonMessages(), expected);
+        EXPECT_FALSE(cell.button->isDown());
+        EXPECT_NE(cell.image(), grey(LookGreys[Pressed]).rgb());
+        const std::int64_t self = cell.button->handle();
+        const std::vector<RecordingWindow::Message> expected = {
+            {WM_BTNEX_DOWN, 0x0201u << 16, self, true},
+            {WM_BTNEX_UP, 0, self, true},
+        };
+        EXPECT_EQ(cell.buttonMessages(), expected);
+        // A release after the dialog never reaches the button, which has ended the press.
+        if (!releaseInDialog)
+            QTest::mouseRelease(cell.button, Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_EQ(cell.buttonMessages(), expected);
+    }
 }
 
 TYPED_TEST(SixImageButtons, OwnerStatesRepaintOnlyOnAChange) {

@@ -242,7 +242,7 @@ TEST_F(MainWindowFlows, AKeyThatLostItsMacroIsResetAndSaved) {
               (std::vector<Entry>{{"QuorvZelt_Setting", 0x601, 0, 1, false}}));
 }
 
-TEST_F(MainWindowFlows, ProfileButtonsShowAPressOnAnyOfThemUntilItIsReleased) {
+TEST_F(MainWindowFlows, ProfileButtonsShowAPressOnAnyOfThemWhileTheProfilesAreOpen) {
     const auto window = makeWindow();
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -252,13 +252,30 @@ TEST_F(MainWindowFlows, ProfileButtonsShowAPressOnAnyOfThemUntilItIsReleased) {
             states.push_back(window->profileButton(i)->GetChecked());
         return states;
     };
+    // The press opens the profile dialog; it is closed here while the button is still held.
+    std::vector<bool> whileOpen;
+    const auto closeDialog = [&] {
+        QTimer::singleShot(0, window.get(), [&] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                whileOpen = checked();
+                dialog->reject();
+            }
+        });
+    };
+    closeDialog();
     QTest::mousePress(window->profileButton(1), Qt::LeftButton, {}, QPoint(5, 5));
-    EXPECT_EQ(checked(), std::vector<bool>(4, true));
+    EXPECT_EQ(whileOpen, std::vector<bool>(4, true));
+    // The dialog took the press: its release, had it come there, would have ended it.
+    EXPECT_EQ(checked(), std::vector<bool>(4, false));
     QTest::mouseRelease(window->profileButton(1), Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(checked(), std::vector<bool>(4, false));
     // The same messages from any other button are not the profile buttons' business.
+    whileOpen.clear();
+    closeDialog();
     const WindowHandle other = Messages::handleOf(&companion);
     Messages::sendMessage(window->handle(), WM_BTNEX_DOWN, 0x0201 << 16, other);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(whileOpen.empty());
     EXPECT_EQ(checked(), std::vector<bool>(4, false));
 }
 

@@ -166,10 +166,10 @@ QString CHalda_ConfigDlg::linkTarget() {
 
 void CHalda_ConfigDlg::loadSkin() {
     LoadPictureFile(skinPath(QStringLiteral("Halda"), QStringLiteral("Normal")), normal_);
-    LoadPictureFile(skinPath(QStringLiteral("Halda"), QStringLiteral("Down")), down_);
-    LoadPictureFile(skinPath(QStringLiteral("Halda"), QStringLiteral("Over")), over_);
-    LoadPictureFile(skinPath(QStringLiteral("Halda"), QStringLiteral("Normal2")), normal2_);
-    LoadPictureFile(skinPath(QStringLiteral("Halda"), QStringLiteral("Down2")), down2_);
+    down_ = SkinPicture::fromFile(skinPath(QStringLiteral("Halda"), QStringLiteral("Down")));
+    over_ = SkinPicture::fromFile(skinPath(QStringLiteral("Halda"), QStringLiteral("Over")));
+    normal2_ = SkinPicture::fromFile(skinPath(QStringLiteral("Halda"), QStringLiteral("Normal2")));
+    down2_ = SkinPicture::fromFile(skinPath(QStringLiteral("Halda"), QStringLiteral("Down2")));
     ShapeWindowFromSkin(*this, normal_);
     // Where the outline only limits input, the window itself must leave the outside clear.
     const bool seeThrough = testAttribute(Qt::WA_TranslucentBackground);

@@ -61,6 +61,28 @@ std::optional<PlainLayout> plainLayout(const uchar* file, qsizetype size) {
     return layout;
 }
 
+std::uint32_t word(const uchar* bytes) {
+    return qFromLittleEndian<std::uint32_t>(bytes);
+}
+
+// One row of 24-bit pixels (blue, green, red) as 32-bit ones. Three words hold four pixels; a
+// word is read only where a whole one lies within the row, as the last row may end the file.
+// Built a second time for processors with AVX2, where the compiler does several pixels at once:
+// the skins of the main window are most of what a start decodes.
+__attribute__((target_clones("avx2", "default"))) void widenRow(const uchar* __restrict from,
+                                                                QRgb* __restrict to, int width) {
+    int x = 0;
+    for (; x + 4 < width; x += 4, from += 12) {
+        const std::uint32_t a = word(from), b = word(from + 4), c = word(from + 8);
+        to[x] = 0xFF000000u | a;
+        to[x + 1] = 0xFF000000u | a >> 24 | b << 8;
+        to[x + 2] = 0xFF000000u | b >> 16 | c << 16;
+        to[x + 3] = 0xFF000000u | c >> 8;
+    }
+    for (; x < width; ++x, from += 3)
+        to[x] = qRgb(from[2], from[1], from[0]);
+}
+
 // The area of the picture, which must lie inside it, as 32-bit pixels.
 QImage decodeArea(const uchar* file, const PlainLayout& layout, const QRect& area) {
     QImage image(area.size(), QImage::Format_RGB32);
@@ -73,14 +95,13 @@ QImage decodeArea(const uchar* file, const PlainLayout& layout, const QRect& are
         const uchar* from = data + (layout.bottomUp ? layout.rows - 1 - row : row) * layout.stride +
                             qsizetype(area.left()) * layout.step;
         auto* to = reinterpret_cast<QRgb*>(image.scanLine(y));
-        // Four bytes at a time hold blue, green, red and one more, which the mask drops. The
-        // last pixel of a 24-bit row is read byte by byte: its fourth byte may lie past the
-        // end of the file.
-        const int whole = layout.step == 4 ? width : width - 1;
-        for (int x = 0; x < whole; ++x, from += layout.step)
-            to[x] = 0xFF000000u | (qFromLittleEndian<quint32>(from) & 0x00FFFFFFu);
-        if (layout.step == 3)
-            to[width - 1] = qRgb(from[2], from[1], from[0]);
+        if (layout.step == 3) {
+            widenRow(from, to, width);
+            continue;
+        }
+        // Blue, green, red and a fourth byte that plays no part.
+        for (int x = 0; x < width; ++x, from += 4)
+            to[x] = 0xFF000000u | word(from);
     }
     return image;
 }

@@ -18,6 +18,7 @@
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QIcon>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QUrl>
@@ -105,6 +106,16 @@ bool tableHolds(std::uint8_t keyCode) {
                        [keyCode](const auto& key) { return key.first == keyCode; });
 }
 
+// The window icon, read as the PNG it is: left to detect the format, Qt's reader would load
+// every image format plugin to ask it about the file first.
+QIcon applicationIcon() {
+    QImageReader reader(Paths::executableDirectory() + QStringLiteral("skins/icon/halda.png"),
+                        QByteArrayLiteral("png"));
+    reader.setAutoDetectImageFormat(false);
+    const QImage image = reader.read();
+    return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
+}
+
 bool isSwallowedKey(int key) {
     return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape ||
            key == Qt::Key_Space;
@@ -116,7 +127,7 @@ CHalda_ConfigDlg::CHalda_ConfigDlg(KeyboardCheck keyboardAttached)
     : QDialog(nullptr, Qt::Window | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("Halda_CHalda_ConfigDlg"));
 
-    const QIcon icon(Paths::executableDirectory() + QStringLiteral("skins/icon/halda.png"));
+    const QIcon icon = applicationIcon();
     if (!icon.isNull())
         setWindowIcon(icon);
 

@@ -5,6 +5,7 @@
 #include <libudev.h>
 
 #include <cerrno>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -36,16 +37,22 @@ std::optional<QString> interfacePath(const QString& hidId, const QString& nodeNa
 }
 
 std::optional<QString> pathOf(udev* context, const char* syspath) {
-    const UdevPtr<udev_device> node(udev_device_new_from_syspath(context, syspath));
-    if (!node)
+    // The kernel puts a hidraw node in a folder of its HID device, <device>/hidraw/<node>, so
+    // the device is found from the node's path without reading the node itself or walking up
+    // its parents: udev checks every folder of a path it opens, and that is most of the cost.
+    const QByteArray node(syspath);
+    const qsizetype name = node.lastIndexOf('/') + 1;
+    const qsizetype folder = name >= 2 ? node.lastIndexOf('/', name - 2) : -1;
+    if (folder <= 0 || node.mid(folder + 1, name - folder - 2) != "hidraw")
         return std::nullopt;
-    // The parent is owned by the node and goes with it.
-    udev_device* hid = udev_device_get_parent_with_subsystem_devtype(node.get(), "hid", nullptr);
-    const char* hidId = hid ? udev_device_get_property_value(hid, "HID_ID") : nullptr;
+    const UdevPtr<udev_device> hid(udev_device_new_from_syspath(context, node.left(folder)));
+    const char* subsystem = hid ? udev_device_get_subsystem(hid.get()) : nullptr;
+    if (!subsystem || std::strcmp(subsystem, "hid") != 0)
+        return std::nullopt;
+    const char* hidId = udev_device_get_property_value(hid.get(), "HID_ID");
     if (!hidId)
         return std::nullopt;
-    return interfacePath(QString::fromLatin1(hidId),
-                         QString::fromLatin1(udev_device_get_sysname(node.get())));
+    return interfacePath(QString::fromLatin1(hidId), QString::fromLatin1(node.mid(name)));
 }
 }  // namespace
 

@@ -1,20 +1,22 @@
 #include "controls/BitmapBtnExEx.h"
 
-#include "controls/SkinImages.h"
 #include "controls/SkinText.h"
 
 #include <QPainter>
 
 CBitmapBtnExEx::CBitmapBtnExEx(QWidget* parent) : CBitmapBtnExBase(parent) {}
 
-void CBitmapBtnExEx::SetImages(const QPixmap& idle, const QPixmap& alternativeIdle,
-                               const QPixmap& hover, const QPixmap& pressed,
-                               const QPixmap& alternativePressed, const QPixmap& disabled, int left,
-                               int top, int right, int bottom) {
-    const std::array<const QPixmap*, ImageCount> sources = {
-        &idle, &alternativeIdle, &hover, &pressed, &alternativePressed, &disabled};
-    for (int i = 0; i < ImageCount; ++i)
-        CopyBitmapRect(images_[i], *sources[i], left, top, right, bottom);
+void CBitmapBtnExEx::SetImages(const SkinPicture& idle, const SkinPicture& alternativeIdle,
+                               const SkinPicture& hover, const SkinPicture& pressed,
+                               const SkinPicture& alternativePressed, const SkinPicture& disabled,
+                               int left, int top, int right, int bottom) {
+    CutLooks({{&images_[Idle], &idle},
+              {&images_[AlternativeIdle], &alternativeIdle},
+              {&images_[Hover], &hover},
+              {&images_[Pressed], &pressed},
+              {&images_[AlternativePressed], &alternativePressed},
+              {&images_[Disabled], &disabled}},
+             left, top, right, bottom);
     update();
 }
 

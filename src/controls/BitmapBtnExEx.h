@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/BitmapBtnExBase.h"
+#include "controls/SkinPicture.h"
 
 #include <QPixmap>
 
@@ -15,9 +16,10 @@ public:
 
     // Cuts the six looks out of the skin pictures at [left, right) x [top, bottom), normally
     // the button's own rectangle in its window. Painting only copies them.
-    void SetImages(const QPixmap& idle, const QPixmap& alternativeIdle, const QPixmap& hover,
-                   const QPixmap& pressed, const QPixmap& alternativePressed,
-                   const QPixmap& disabled, int left, int top, int right, int bottom);
+    void SetImages(const SkinPicture& idle, const SkinPicture& alternativeIdle,
+                   const SkinPicture& hover, const SkinPicture& pressed,
+                   const SkinPicture& alternativePressed, const SkinPicture& disabled, int left,
+                   int top, int right, int bottom);
     void SetText(const QString& caption);
 
 protected:

@@ -1,6 +1,5 @@
 #include "controls/GDIBitmapBtn.h"
 
-#include "controls/SkinImages.h"
 #include "controls/SkinText.h"
 
 #include <QApplication>
@@ -14,12 +13,11 @@ CGDIBitmapBtn::CGDIBitmapBtn(QWidget* parent) : QAbstractButton(parent) {
     setMouseTracking(true);
 }
 
-void CGDIBitmapBtn::SetImages(const QPixmap& idle, const QPixmap& hover, const QPixmap& pressed,
-                              const QPixmap& disabled, int left, int top, int right, int bottom) {
-    CopyBitmapRect(idle_, idle, left, top, right, bottom);
-    CopyBitmapRect(hover_, hover, left, top, right, bottom);
-    CopyBitmapRect(pressed_, pressed, left, top, right, bottom);
-    CopyBitmapRect(disabled_, disabled, left, top, right, bottom);
+void CGDIBitmapBtn::SetImages(const SkinPicture& idle, const SkinPicture& hover,
+                              const SkinPicture& pressed, const SkinPicture& disabled, int left,
+                              int top, int right, int bottom) {
+    CutLooks({{&idle_, &idle}, {&hover_, &hover}, {&pressed_, &pressed}, {&disabled_, &disabled}},
+             left, top, right, bottom);
     update();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controls/SkinPicture.h"
+
 #include <QAbstractButton>
 #include <QColor>
 #include <QPixmap>
@@ -20,8 +22,8 @@ public:
 
     // Cuts the button's four looks out of the skin pictures at [left, right) x [top, bottom),
     // normally the button's own rectangle in its window. Painting only copies them.
-    void SetImages(const QPixmap& idle, const QPixmap& hover, const QPixmap& pressed,
-                   const QPixmap& disabled, int left, int top, int right, int bottom);
+    void SetImages(const SkinPicture& idle, const SkinPicture& hover, const SkinPicture& pressed,
+                   const SkinPicture& disabled, int left, int top, int right, int bottom);
     void SetText(const QString& caption);
     QString GetText() const { return caption_; }
     // An empty text changes nothing; a later text replaces the earlier one.

@@ -4,13 +4,18 @@
 
 #include <libudev.h>
 
+#include <dirent.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 struct UdevDeleter {
     void operator()(udev* u) const { udev_unref(u); }
-    void operator()(udev_enumerate* e) const { udev_enumerate_unref(e); }
     void operator()(udev_device* d) const { udev_device_unref(d); }
 };
 template <typename T>
@@ -36,16 +41,22 @@ std::optional<QString> interfacePath(const QString& hidId, const QString& nodeNa
 }
 
 std::optional<QString> pathOf(udev* context, const char* syspath) {
-    const UdevPtr<udev_device> node(udev_device_new_from_syspath(context, syspath));
-    if (!node)
+    // The kernel puts a hidraw node in a folder of its HID device, <device>/hidraw/<node>, so
+    // the device is found from the node's path without reading the node itself or walking up
+    // its parents: udev checks every folder of a path it opens, and that is most of the cost.
+    const QByteArray node(syspath);
+    const qsizetype name = node.lastIndexOf('/') + 1;
+    const qsizetype folder = name >= 2 ? node.lastIndexOf('/', name - 2) : -1;
+    if (folder <= 0 || node.mid(folder + 1, name - folder - 2) != "hidraw")
         return std::nullopt;
-    // The parent is owned by the node and goes with it.
-    udev_device* hid = udev_device_get_parent_with_subsystem_devtype(node.get(), "hid", nullptr);
-    const char* hidId = hid ? udev_device_get_property_value(hid, "HID_ID") : nullptr;
+    const UdevPtr<udev_device> hid(udev_device_new_from_syspath(context, node.left(folder)));
+    const char* subsystem = hid ? udev_device_get_subsystem(hid.get()) : nullptr;
+    if (!subsystem || std::strcmp(subsystem, "hid") != 0)
+        return std::nullopt;
+    const char* hidId = udev_device_get_property_value(hid.get(), "HID_ID");
     if (!hidId)
         return std::nullopt;
-    return interfacePath(QString::fromLatin1(hidId),
-                         QString::fromLatin1(udev_device_get_sysname(node.get())));
+    return interfacePath(QString::fromLatin1(hidId), QString::fromLatin1(node.mid(name)));
 }
 }  // namespace
 
@@ -53,21 +64,36 @@ HidDevices::Listing HidDevices::presentInterfaces() {
     Listing listing;
     errno = 0;
     const UdevPtr<udev> context(udev_new());
-    const UdevPtr<udev_enumerate> enumerate(context ? udev_enumerate_new(context.get()) : nullptr);
-    if (!enumerate) {
+    if (!context) {
         listing.error = errno ? errno : ENOMEM;
         return listing;
     }
-    int result = udev_enumerate_add_match_subsystem(enumerate.get(), "hidraw");
-    if (result >= 0)
-        result = udev_enumerate_scan_devices(enumerate.get());
-    if (result < 0) {
-        listing.error = -result;
+    // The members of the hidraw class, each opened through udev, in the order of their device
+    // paths, as udev's enumerator gives them. The enumerator itself is not used: for a presence
+    // test it does needless work, reading every device's record in udev's database (and
+    // leaving out a keyboard udev has not got round to yet).
+    DIR* const folder = ::opendir("/sys/class/hidraw");
+    if (!folder) {
+        // Without the class no hidraw node exists.
+        if (errno != ENOENT)
+            listing.error = errno;
         return listing;
     }
-    udev_list_entry* entry;
-    udev_list_entry_foreach(entry, udev_enumerate_get_list_entry(enumerate.get())) {
-        listing.paths.append(pathOf(context.get(), udev_list_entry_get_name(entry)));
+    std::vector<std::pair<QByteArray, std::optional<QString>>> nodes;
+    while (const dirent* entry = ::readdir(folder)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        const UdevPtr<udev_device> node(
+            udev_device_new_from_subsystem_sysname(context.get(), "hidraw", entry->d_name));
+        // One that went away meanwhile is not present.
+        if (node)
+            nodes.emplace_back(udev_device_get_devpath(node.get()),
+                               pathOf(context.get(), udev_device_get_syspath(node.get())));
     }
+    ::closedir(folder);
+    std::sort(nodes.begin(), nodes.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& node : nodes)
+        listing.paths.append(std::move(node.second));
     return listing;
 }

@@ -14,8 +14,8 @@
 // tells apart the interfaces of one keyboard, then the HID interface class identifier.
 class HidDevices {
 public:
-    // One entry per present hidraw node, in udev's order. An entry is empty when the node's
-    // HID device or its identity could not be read.
+    // One entry per present hidraw node, in the order of their device paths (udev's order). An
+    // entry is empty when the node's HID device or its identity could not be read.
     using InterfacePaths = QList<std::optional<QString>>;
 
     struct Listing {

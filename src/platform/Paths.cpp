@@ -82,8 +82,11 @@ void reportOnce(const QString& text) {
 QString Paths::executableDirectory() {
     if (!executableDirectoryOverride().isEmpty())
         return executableDirectoryOverride();
-    const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-    return withTrailingSlash(QFileInfo(exe).absolutePath());
+    // Resolved once per process, where the executable was started from; resolving the link
+    // anew at every file the tool opens costs a lookup of every folder on the way.
+    static const QString directory = withTrailingSlash(
+        QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).absolutePath());
+    return directory;
 }
 
 void Paths::setExecutableDirectoryForTesting(const QString& directory) {

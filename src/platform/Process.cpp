@@ -2,9 +2,11 @@
 
 #include "platform/Paths.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QThread>
 #include <QUrl>
@@ -15,14 +17,59 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/file.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
+namespace {
+// Waits for a started program once it has ended, so that it never lingers as a zombie of this
+// process. Its pidfd becomes readable when it ends; the event loop tells us.
+void reapWhenEnded(pid_t pid) {
+    const int pidfd = int(::syscall(SYS_pidfd_open, pid, 0));
+    if (pidfd < 0 || !QCoreApplication::instance()) {
+        // No way to hear of its end (a kernel without pidfd, no event loop): it is reaped by
+        // the system once this process ends.
+        if (pidfd >= 0)
+            ::close(pidfd);
+        return;
+    }
+    auto* ended = new QSocketNotifier(pidfd, QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(ended, &QSocketNotifier::activated, ended, [ended, pid, pidfd] {
+        ::waitpid(pid, nullptr, WNOHANG);
+        ended->setEnabled(false);
+        ::close(pidfd);
+        ended->deleteLater();
+    });
+}
+}  // namespace
 
 bool Process::startDetached(const QString& executablePath) {
-    return QProcess::startDetached(executablePath, {});
+    // posix_spawn starts the program without copying this process first (a fork of a whole
+    // GUI process is what made starting the companion slow), and tells at once whether it
+    // could be run. The program gets a session of its own, no blocked signals and every signal
+    // at its default, as a program started from a fresh shell has.
+    const QByteArray path = QFile::encodeName(executablePath);
+    char* const argv[] = {const_cast<char*>(path.constData()), nullptr};
+    posix_spawnattr_t attributes;
+    if (::posix_spawnattr_init(&attributes) != 0)
+        return false;
+    sigset_t none;
+    sigset_t all;
+    ::sigemptyset(&none);
+    ::sigfillset(&all);
+    ::posix_spawnattr_setsigmask(&attributes, &none);
+    ::posix_spawnattr_setsigdefault(&attributes, &all);
+    ::posix_spawnattr_setflags(&attributes,
+                               POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = 0;
+    const int error = ::posix_spawn(&pid, path.constData(), nullptr, &attributes, argv, environ);
+    ::posix_spawnattr_destroy(&attributes);
+    if (error != 0)
+        return false;
+    reapWhenEnded(pid);
+    return true;
 }
 
 void Process::sleepMs(unsigned milliseconds) {

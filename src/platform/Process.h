@@ -6,8 +6,10 @@
 // Starting other programs, pausing, and the tool's single-instance rule.
 class Process {
 public:
-    // Starts an executable detached from this process, without arguments. The result is
-    // whether it could be started; callers that must not care simply ignore it.
+    // Starts an executable detached from this process, without arguments and without a
+    // shell, in a session of its own. The result is whether it could be started; callers that
+    // must not care simply ignore it. Should it end while this process runs, it is waited for
+    // from the event loop, so it never lingers as a zombie.
     static bool startDetached(const QString& executablePath);
     static void sleepMs(unsigned milliseconds);
 };

@@ -9,17 +9,19 @@
 #include <utility>
 #include <vector>
 
-// One element of the index. Record 0 stands for the document itself.
+// One element of the index. Record 0 stands for the document itself. ElementRecord{} is all
+// zero; the members have no initialisers of their own, so that a fresh block of records stays
+// unwritten until its records are made and a small document touches only the memory it uses.
 struct ElementRecord {
-    std::int32_t start = 0;   // offset of the element's "<"
-    std::int32_t length = 0;  // start tag to end tag; the start tag alone when empty or never ended
-    std::int32_t tagLengths = 0;     // start-tag length in the low 22 bits, end-tag length above
-    std::int32_t flagsAndLevel = 0;  // level in the low 16 bits, flags above
-    std::int32_t parent = 0;
-    std::int32_t firstChild = 0;
-    std::int32_t nextSibling = 0;
+    std::int32_t start;       // offset of the element's "<"
+    std::int32_t length;      // start tag to end tag; the start tag alone when empty or never ended
+    std::int32_t tagLengths;  // start-tag length in the low 22 bits, end-tag length above
+    std::int32_t flagsAndLevel;  // level in the low 16 bits, flags above
+    std::int32_t parent;
+    std::int32_t firstChild;
+    std::int32_t nextSibling;
     // For a first child: its parent's last child (a lone child points to itself).
-    std::int32_t previousSibling = 0;
+    std::int32_t previousSibling;
 };
 
 // A read-only XML document: the file's text as UTF-16, an index of its elements built in one

@@ -22,6 +22,7 @@
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QIcon>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QUrl>
@@ -110,6 +111,16 @@ bool tableHolds(std::uint8_t keyCode) {
                        [keyCode](const auto& key) { return key.first == keyCode; });
 }
 
+// The window icon, read as the PNG it is: left to detect the format, Qt's reader would load
+// every image format plugin to ask it about the file first.
+QIcon applicationIcon() {
+    QImageReader reader(Paths::executableDirectory() + QStringLiteral("skins/icon/halda.png"),
+                        QByteArrayLiteral("png"));
+    reader.setAutoDetectImageFormat(false);
+    const QImage image = reader.read();
+    return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
+}
+
 bool isSwallowedKey(int key) {
     return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape ||
            key == Qt::Key_Space;
@@ -121,7 +132,7 @@ CHalda_ConfigDlg::CHalda_ConfigDlg(KeyboardCheck keyboardAttached)
     : QDialog(nullptr, Qt::Window | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("Halda_CHalda_ConfigDlg"));
 
-    const QIcon icon(Paths::executableDirectory() + QStringLiteral("skins/icon/halda.png"));
+    const QIcon icon = applicationIcon();
     if (!icon.isNull())
         setWindowIcon(icon);
 
@@ -171,10 +182,10 @@ QString CHalda_ConfigDlg::linkTarget() {
 
 void CHalda_ConfigDlg::loadSkin() {
     LoadPictureFile(skinPath(QStringLiteral("Halda"), QStringLiteral("Normal")), normal_);
-    LoadPictureFile(skinPath(QStringLiteral("Halda"), QStringLiteral("Down")), down_);
-    LoadPictureFile(skinPath(QStringLiteral("Halda"), QStringLiteral("Over")), over_);
-    LoadPictureFile(skinPath(QStringLiteral("Halda"), QStringLiteral("Normal2")), normal2_);
-    LoadPictureFile(skinPath(QStringLiteral("Halda"), QStringLiteral("Down2")), down2_);
+    down_ = SkinPicture::fromFile(skinPath(QStringLiteral("Halda"), QStringLiteral("Down")));
+    over_ = SkinPicture::fromFile(skinPath(QStringLiteral("Halda"), QStringLiteral("Over")));
+    normal2_ = SkinPicture::fromFile(skinPath(QStringLiteral("Halda"), QStringLiteral("Normal2")));
+    down2_ = SkinPicture::fromFile(skinPath(QStringLiteral("Halda"), QStringLiteral("Down2")));
     ShapeWindowFromSkin(*this, normal_);
     // Where the outline only limits input, the window itself must leave the outside clear.
     const bool seeThrough = testAttribute(Qt::WA_TranslucentBackground);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/SkinPicture.h"
 #include "controls/WindowDrag.h"
 #include "platform/Messages.h"
 #include "resources/KeyLayout.h"
@@ -133,7 +134,9 @@ private:
 
     // The Halda skin, and the picture painted as the window's surface (Normal, with the key
     // colour see-through where the window system does not cut the window to its outline).
-    QPixmap normal_, down_, over_, normal2_, down2_;
+    // Only Normal is shown whole; the others are read where the controls cut them.
+    QPixmap normal_;
+    SkinPicture down_, over_, normal2_, down2_;
     QPixmap surface_;
 
     std::array<CGDIBitmapBtn*, KeyLayout::KeyCount> keyButtons_{};

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -79,12 +80,51 @@ TEST(Process, StartsAnExecutableDetached) {
     {
         QFile file(script);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QStringLiteral("#!/bin/sh\ntouch '%1'\n").arg(marker).toUtf8());
+        // Notes its session (the sixth field of its stat line), written whole at once.
+        file.write(QStringLiteral("#!/bin/sh\nawk '{print $6}' /proc/$$/stat > '%1.new'\n"
+                                  "mv '%1.new' '%1'\n")
+                       .arg(marker)
+                       .toUtf8());
     }
     QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_TRUE(Process::startDetached(script));
     EXPECT_TRUE(waitUntil([&] { return QFileInfo::exists(marker); }, 60000));
+    QFile session(marker);
+    ASSERT_TRUE(session.open(QIODevice::ReadOnly));
+    // Detached: a session of its own, not ours.
+    EXPECT_NE(session.readAll().trimmed().toLong(), long(::getsid(0)));
     EXPECT_FALSE(Process::startDetached(TempWorld::current().appDir() + "missing"));
+}
+
+namespace {
+// The processes this thread started that were not waited for yet, ended ones included.
+QSet<QByteArray> children() {
+    QFile file(QStringLiteral("/proc/self/task/%1/children").arg(::gettid()));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QSet<QByteArray> pids;
+    for (const QByteArray& pid : file.readAll().split(' '))
+        if (!pid.trimmed().isEmpty())
+            pids.insert(pid.trimmed());
+    return pids;
+}
+}  // namespace
+
+TEST(Process, StartedExecutableThatEndsDoesNotLingerAsAZombie) {
+    const QString script = TempWorld::current().appDir() + "Zelt_Setting";
+    {
+        QFile file(script);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\nexit 0\n");
+    }
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QSet<QByteArray> before = children();
+    ASSERT_TRUE(Process::startDetached(script));
+    const QSet<QByteArray> started = children() - before;
+    ASSERT_EQ(started.size(), 1);
+    // It ends at once; an ended child that nobody waits for keeps its /proc entry.
+    const QString entry = QStringLiteral("/proc/") + QString::fromLatin1(*started.begin());
+    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(entry); }, 60000));
 }
 
 TEST(SingleInstanceLock, UnusableRuntimeFolderDoesNotPretendAnotherInstanceRuns) {

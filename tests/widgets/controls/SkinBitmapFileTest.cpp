@@ -1,6 +1,7 @@
 // Skin pictures are read with a fast path for the plain Windows bitmaps the skins are; every
 // picture must come out with exactly the pixels of Qt's own reader, whichever way it is read.
 #include "controls/SkinImages.h"
+#include "controls/SkinPicture.h"
 
 #include "support/TempWorld.h"
 
@@ -107,4 +108,61 @@ TEST(SkinBitmapFile, ADamagedBitmapIsLeftToQtsReader) {
     putLE(wide, 18, 0x7FFFFFFF, 4);
     EXPECT_EQ(loaded(wide).isNull(), readByQt(wide).isNull());
     EXPECT_TRUE(loaded(QByteArray("BM")).isNull());
+}
+
+// A picture read where the controls cut it gives every area exactly as cutting it from the
+// whole decoded picture does, also areas that reach outside it or hold nothing.
+TEST(SkinBitmapFile, AreasCutFromTheFileAreThoseOfTheWholePicture) {
+    const QRect areas[] = {
+        {0, 0, 9, 6},  // all of it
+        {2, 1, 4, 3},   {8, 5, 1, 1},
+        {0, 3, 9, 1},   {6, 4, 5, 5},  // reaching past the right and bottom edges
+        {-2, -1, 3, 3}, {3, 2, 0, 4},  // reaching past the left and top; empty
+    };
+    const struct {
+        const char* name;
+        QByteArray content;
+    } cases[] = {
+        {"24 bits, bottom up", plainBitmap(9, 6, 24)},
+        {"24 bits, top down", plainBitmap(9, -6, 24)},
+        {"32 bits, bottom up", plainBitmap(9, 6, 32)},
+        {"left to Qt's reader",
+         writtenByQt(readByQt(plainBitmap(9, 6, 24)).convertToFormat(QImage::Format_Indexed8))},
+    };
+    for (const auto& c : cases) {
+        const QString path = TempWorld::current().root() + QStringLiteral("/skin.bmp");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.content);
+        file.close();
+        QPixmap whole;
+        ASSERT_EQ(LoadPictureFile(path, whole), QSize(9, 6)) << c.name;
+        const SkinPicture picture = SkinPicture::fromFile(path);
+        EXPECT_EQ(picture.size(), QSize(9, 6)) << c.name;
+        EXPECT_EQ(picture.whole().toImage(), whole.toImage()) << c.name;
+        for (const QRect& area : areas) {
+            SCOPED_TRACE(std::string(c.name) + ", area at " + std::to_string(area.x()) + "," +
+                         std::to_string(area.y()) + " " + std::to_string(area.width()) + "x" +
+                         std::to_string(area.height()));
+            QPixmap expected(2, 2);
+            QPixmap cut(2, 2);
+            CopyBitmapRect(expected, whole, area.left(), area.top(), area.left() + area.width(),
+                           area.top() + area.height());
+            picture.cut(cut, area.left(), area.top(), area.left() + area.width(),
+                        area.top() + area.height());
+            EXPECT_EQ(cut.isNull(), expected.isNull());
+            EXPECT_EQ(cut.toImage(), expected.toImage());
+        }
+    }
+}
+
+TEST(SkinBitmapFile, AMissingPictureCutsNothing) {
+    const SkinPicture picture =
+        SkinPicture::fromFile(TempWorld::current().root() + QStringLiteral("/none.bmp"));
+    EXPECT_TRUE(picture.isNull());
+    QPixmap target(3, 3);
+    target.fill(Qt::red);
+    picture.cut(target, 0, 0, 2, 2);
+    EXPECT_EQ(target.size(), QSize(3, 3));
+    EXPECT_EQ(target.toImage().pixel(2, 2), QColor(Qt::red).rgb());
 }

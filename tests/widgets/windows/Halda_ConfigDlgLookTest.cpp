@@ -45,6 +45,10 @@ TEST_F(MainWindowLook, ControlsSitAtTheirRectanglesCutFromTheSkin) {
     EXPECT_EQ(window->size(), normal.size());
     EXPECT_EQ(window->windowTitle(), text("str_title"));
     EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
+    const QImage icon(shipped(QStringLiteral("skins/icon/halda.png")));
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(window->windowIcon().pixmap(icon.size()).toImage().convertToFormat(icon.format()),
+              icon);
     // Shaped from the key colour: the corner lies outside, the middle inside.
     EXPECT_FALSE(window->mask().contains(QPoint(0, 0)));
     EXPECT_TRUE(window->mask().contains(QPoint(375, 272)));

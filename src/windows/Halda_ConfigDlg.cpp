@@ -18,6 +18,8 @@
 #include "windows/DlgSetting.h"
 #include "windows/KeyAssignmentText.h"
 #include "windows/MainWindowReference.h"
+#include "windows/PageSkin.h"
+#include "windows/SwallowedKeys.h"
 
 #include <QCloseEvent>
 #include <QFontMetrics>
@@ -40,12 +42,6 @@ QString text(const char* key) {
     return LanguageTable::instance().text(QString::fromLatin1(key));
 }
 
-// Rectangles as the layout and the window's tables give them: left, top, right, bottom, with
-// the right and bottom edges outside.
-QRect ltrb(int left, int top, int right, int bottom) {
-    return QRect(left, top, right - left, bottom - top);
-}
-
 const QColor TextColour(88, 99, 105);
 
 struct PaintedText {
@@ -54,12 +50,12 @@ struct PaintedText {
     Qt::Alignment alignment;
 };
 const std::array<PaintedText, 6> PaintedTexts = {{
-    {"str_config_msg1", ltrb(23, 386, 239, 410), Qt::AlignLeft},
-    {"str_settingdoc", ltrb(23, 413, 200, 439), Qt::AlignHCenter},
-    {"str_docname", ltrb(200, 413, 376, 439), Qt::AlignHCenter},
-    {"str_autopath", ltrb(376, 413, 554, 439), Qt::AlignHCenter},
-    {"str_autoswitch", ltrb(554, 413, 729, 439), Qt::AlignHCenter},
-    {nullptr, ltrb(376, 515, 554, 531), Qt::AlignRight},
+    {"str_config_msg1", skinRect(23, 386, 239, 410), Qt::AlignLeft},
+    {"str_settingdoc", skinRect(23, 413, 200, 439), Qt::AlignHCenter},
+    {"str_docname", skinRect(200, 413, 376, 439), Qt::AlignHCenter},
+    {"str_autopath", skinRect(376, 413, 554, 439), Qt::AlignHCenter},
+    {"str_autoswitch", skinRect(554, 413, 729, 439), Qt::AlignHCenter},
+    {nullptr, skinRect(376, 515, 554, 531), Qt::AlignRight},
 }};
 
 struct CommandLook {
@@ -69,23 +65,23 @@ struct CommandLook {
 };
 // In the order of CHalda_ConfigDlg::Command.
 const std::array<CommandLook, CHalda_ConfigDlg::CommandCount> CommandLooks = {{
-    {ltrb(707, 35, 725, 54), nullptr, false},
-    {ltrb(677, 35, 697, 54), nullptr, false},
-    {ltrb(261, 480, 323, 509), "str_OK", true},
-    {ltrb(346, 480, 408, 509), "str_Cancel", true},
-    {ltrb(433, 480, 497, 509), "str_Apply", true},
-    {ltrb(37, 482, 164, 506), "str_config", false},
-    {ltrb(587, 482, 714, 506), "str_restore", false},
+    {skinRect(707, 35, 725, 54), nullptr, false},
+    {skinRect(677, 35, 697, 54), nullptr, false},
+    {skinRect(261, 480, 323, 509), "str_OK", true},
+    {skinRect(346, 480, 408, 509), "str_Cancel", true},
+    {skinRect(433, 480, 497, 509), "str_Apply", true},
+    {skinRect(37, 482, 164, 506), "str_config", false},
+    {skinRect(587, 482, 714, 506), "str_restore", false},
 }};
 
 const std::array<QRect, CHalda_ConfigDlg::ProfileButtonCount> ProfileButtonRects = {
-    ltrb(27, 442, 200, 465), ltrb(200, 442, 376, 465), ltrb(376, 442, 554, 465),
-    ltrb(554, 442, 726, 465)};
+    skinRect(27, 442, 200, 465), skinRect(200, 442, 376, 465), skinRect(376, 442, 554, 465),
+    skinRect(554, 442, 726, 465)};
 // The heading painted above each profile button says what it shows.
 const std::array<const char*, CHalda_ConfigDlg::ProfileButtonCount> ProfileHeadings = {
     "str_settingdoc", "str_docname", "str_autopath", "str_autoswitch"};
 
-const QRect HyperLinkRect = ltrb(639, 58, 730, 74);
+const QRect HyperLinkRect = skinRect(639, 58, 730, 74);
 
 // Only what the stored assignment types 2 to 9 mean marks a key when the window is built;
 // later refreshes mark every key that is not AssignDefault.
@@ -119,11 +115,6 @@ QIcon applicationIcon() {
     reader.setAutoDetectImageFormat(false);
     const QImage image = reader.read();
     return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
-}
-
-bool isSwallowedKey(int key) {
-    return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape ||
-           key == Qt::Key_Space;
 }
 
 }  // namespace
@@ -209,7 +200,7 @@ void CHalda_ConfigDlg::buildKeyButtons() {
         const KeyLayoutEntry& entry = layout_.entry(i);
         const KeyLayoutEntry::Rect& r = entry.rect;
         auto* button = new CGDIBitmapBtn(this);
-        button->setGeometry(ltrb(r.left, r.top, r.right, r.bottom));
+        button->setGeometry(skinRect(r.left, r.top, r.right, r.bottom));
         button->SetImages(normal_, over_, down_, normal_, r.left, r.top, r.right, r.bottom);
         const KeyAssignment& assignment = KeyTable::instance().entry(entry.vkcode);
         button->SetChecked(markedAtStart(assignment.type));
@@ -501,8 +492,7 @@ void CHalda_ConfigDlg::mouseReleaseEvent(QMouseEvent* event) {
 
 void CHalda_ConfigDlg::keyPressEvent(QKeyEvent* event) {
     // The keyboard never confirms or cancels the window; help is answered and does nothing.
-    if (isSwallowedKey(event->key()) || event->key() == Qt::Key_F1 ||
-        event->key() == Qt::Key_Help) {
+    if (isSwallowedKey(event) || event->key() == Qt::Key_F1 || event->key() == Qt::Key_Help) {
         event->accept();
         return;
     }
@@ -510,7 +500,7 @@ void CHalda_ConfigDlg::keyPressEvent(QKeyEvent* event) {
 }
 
 void CHalda_ConfigDlg::keyReleaseEvent(QKeyEvent* event) {
-    if (isSwallowedKey(event->key())) {
+    if (isSwallowedKey(event)) {
         event->accept();
         return;
     }

@@ -44,8 +44,10 @@ int main(int argc, char* argv[]) {
     });
 
     CHalda_ConfigApp app;
-    return app.run([] {
-        CHalda_ConfigDlg dialog;
-        dialog.exec();
-    });
+    return app.run(
+        [] {
+            CHalda_ConfigDlg dialog;
+            dialog.exec();
+        },
+        [] { CHalda_ConfigDlg::prepareFirstUses(); });
 }

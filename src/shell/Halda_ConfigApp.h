@@ -13,11 +13,16 @@ public:
 
     // Runs start-up, the main window (through runMainWindow) and shutdown; returns the
     // process exit code. A second instance returns 0 without running the main window.
-    int run(const std::function<void()>& runMainWindow);
+    // prepareDuringPause runs inside the pause for the companion, which lasts its full length
+    // all the same: work with no effect outside the process, done there, is off the time the
+    // user waits for the window.
+    int run(const std::function<void()>& runMainWindow,
+            const std::function<void()>& prepareDuringPause = {});
 
 private:
     void loadLanguage();
     void startCompanion();
+    void pauseForCompanion(const std::function<void()>& prepare);
     void shutdown();
 
     SingleInstanceLock instanceLock_{InstanceLockName};

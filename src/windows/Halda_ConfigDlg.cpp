@@ -21,6 +21,7 @@
 #include "windows/PageSkin.h"
 #include "windows/SwallowedKeys.h"
 
+#include <QAccessible>
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QIcon>
@@ -185,9 +186,20 @@ void CHalda_ConfigDlg::loadSkin() {
     setAttribute(Qt::WA_OpaquePaintEvent, !seeThrough && !normal_.isNull());
 }
 
+QFont CHalda_ConfigDlg::textFont() {
+    return logicalFont(QStringLiteral("Arial"), 14, 300);
+}
+
+void CHalda_ConfigDlg::prepareFirstUses() {
+    const QFontMetrics metrics(textFont());
+    metrics.horizontalAdvance(text("str_settingdoc"));
+    // The first button text asks the desktop whether assistive technology listens.
+    QAccessible::isActive();
+}
+
 void CHalda_ConfigDlg::buildControls() {
     // Every text of the window is in this font: the painted ones and the link's.
-    setFont(logicalFont(QStringLiteral("Arial"), 14, 300));
+    setFont(textFont());
     loadSkin();
     buildKeyButtons();
     buildHyperLink();

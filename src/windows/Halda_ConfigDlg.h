@@ -71,6 +71,11 @@ public:
     QString versionText() const { return versionText_; }
     // Where the link leads: the page about the tool beside the executable, as a file URL.
     static QString linkTarget();
+    // The two slowest steps of building the window are first uses: of the font database, by
+    // the window's text font, and of the accessibility bridge, by the first button text. This
+    // takes them ahead, with no effect outside the process; meant for a moment the tool waits
+    // anyway.
+    static void prepareFirstUses();
 
     // Marks the first key button whose layout code is keyCode by the key's assignment.
     void refreshKey(std::uint8_t keyCode);
@@ -109,6 +114,7 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    static QFont textFont();
     void loadSkin();
     void buildControls();
     void buildKeyButtons();

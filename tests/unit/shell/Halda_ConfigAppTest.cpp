@@ -67,3 +67,17 @@ TEST(Halda_ConfigApp, RunsWithoutACompanion) {
     EXPECT_EQ(app.run([&] { shown = true; }), 0);
     EXPECT_TRUE(shown);
 }
+
+TEST(Halda_ConfigApp, PreparesInsideThePauseWhichKeepsItsFullLength) {
+    CHalda_ConfigApp app;
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    qint64 preparedAt = -1;
+    qint64 mainWindowAt = -1;
+    EXPECT_EQ(app.run([&] { mainWindowAt = sinceStart.elapsed(); },
+                      [&] { preparedAt = sinceStart.elapsed(); }),
+              0);
+    ASSERT_GE(preparedAt, 0);
+    EXPECT_LT(preparedAt, mainWindowAt);
+    EXPECT_GE(mainWindowAt, 1000);
+}

@@ -30,25 +30,11 @@ protected:
     void SetUp() override { prepareWorld(); }
     void TearDown() override { Registry::setWriteObserverForTesting({}); }
 
-    // The companion's window as the tool finds it at start, logging what it is told.
-    std::vector<Entry> log;
-    TitledRecorder companion{QStringLiteral("QuorvZelt_Setting"), log};
-
+    CompanionLog companion;
     std::vector<Entry> companionMessages(std::uint32_t message) const {
-        std::vector<Entry> found;
-        for (const Entry& e : log)
-            if (e.message == message)
-                found.push_back(e);
-        return found;
+        return companion.messages(message);
     }
 };
-
-int positionOf(const CHalda_ConfigDlg& window, std::uint8_t code) {
-    const KeyLayout::Entries& entries = window.layout().entries();
-    return int(std::find_if(entries.begin(), entries.end(),
-                            [code](const KeyLayoutEntry& e) { return e.vkcode == code; }) -
-               entries.begin());
-}
 
 void click(QWidget* widget) {
     QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
@@ -144,7 +130,7 @@ TEST_F(MainWindowDialogs, TheChosenRateIsToldToTheCompanionBeforeItIsStored) {
     constexpr std::uint32_t Stored = 0x7FFF;
     Registry::setWriteObserverForTesting([&](const QString& path) {
         if (path.endsWith(QStringLiteral("/RateSetting")))
-            Messages::postMessage(companion.handle(), Stored, 0, 0);
+            Messages::postMessage(companion.window.handle(), Stored, 0, 0);
     });
 
     const auto cancelled = duringNextDialog(*window, [](QDialog& dialog) {
@@ -171,7 +157,7 @@ TEST_F(MainWindowDialogs, TheChosenRateIsToldToTheCompanionBeforeItIsStored) {
     EXPECT_EQ(openedWith, 8);
     ASSERT_TRUE(waitUntil([&] { return !companionMessages(Stored).empty(); }));
     std::vector<Entry> order;
-    for (const Entry& e : log)
+    for (const Entry& e : companion.log)
         if (e.message == 0x613 || e.message == Stored)
             order.push_back(e);
     EXPECT_EQ(order, (std::vector<Entry>{{"QuorvZelt_Setting", 0x613, 1, 0, false},

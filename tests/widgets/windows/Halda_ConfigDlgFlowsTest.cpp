@@ -26,25 +26,11 @@ class MainWindowFlows : public ::testing::Test {
 protected:
     void SetUp() override { prepareWorld(); }
 
-    // The companion's window as the tool finds it, logging what it is told.
-    std::vector<Entry> log;
-    TitledRecorder companion{QStringLiteral("QuorvZelt_Setting"), log};
-
+    CompanionLog companion;
     std::vector<Entry> companionMessages(std::uint32_t message) const {
-        std::vector<Entry> found;
-        for (const Entry& e : log)
-            if (e.message == message)
-                found.push_back(e);
-        return found;
+        return companion.messages(message);
     }
 };
-
-int positionOf(const CHalda_ConfigDlg& window, std::uint8_t code) {
-    const KeyLayout::Entries& entries = window.layout().entries();
-    return int(std::find_if(entries.begin(), entries.end(),
-                            [code](const KeyLayoutEntry& e) { return e.vkcode == code; }) -
-               entries.begin());
-}
 
 void click(QWidget* widget) {
     QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(3, 3));
@@ -116,7 +102,7 @@ TEST_F(MainWindowFlows, OkSavesBetweenTheNoticesRewritesTheProfileAndEndsAsCance
     EXPECT_EQ(keyRecord(fileContent(profilePath(0)).mid(ProfileImage::KeyOffset), 0x41),
               std::pair(9, 0x42));
     std::vector<Entry> notices;
-    for (const Entry& e : log)
+    for (const Entry& e : companion.log)
         if (e.message != 0x602)
             notices.push_back(e);
     EXPECT_EQ(notices, (std::vector<Entry>{{"QuorvZelt_Setting", 0x654, 0, 0, true},
@@ -223,7 +209,7 @@ TEST_F(MainWindowFlows, AKeyThatLostItsMacroIsResetAndSaved) {
     ASSERT_TRUE(window->keyButton(a)->GetChecked());
     // What storing the configuration told the companion is not the window's doing.
     QCoreApplication::processEvents();
-    log.clear();
+    companion.log.clear();
 
     // Values that are no key of the table change nothing: a narrowed 0x141 would be A, a new
     // table entry would make every later save fail.
@@ -272,7 +258,7 @@ TEST_F(MainWindowFlows, ProfileButtonsShowAPressOnAnyOfThemWhileTheProfilesAreOp
     // The same messages from any other button are not the profile buttons' business.
     whileOpen.clear();
     closeDialog();
-    const WindowHandle other = Messages::handleOf(&companion);
+    const WindowHandle other = Messages::handleOf(&companion.window);
     Messages::sendMessage(window->handle(), WM_BTNEX_DOWN, 0x0201 << 16, other);
     QCoreApplication::processEvents();
     EXPECT_TRUE(whileOpen.empty());

@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -210,6 +211,28 @@ private:
 inline void PrintTo(const TitledRecorder::Entry& e, std::ostream* out) {
     *out << e.title.toStdString() << " 0x" << std::hex << e.message << std::dec << " w=" << e.wParam
          << " l=" << e.lParam << (e.sent ? " sent" : " posted");
+}
+
+// The companion's window as the tool finds it at start, logging what it is told.
+struct CompanionLog {
+    std::vector<TitledRecorder::Entry> log;
+    TitledRecorder window{QStringLiteral("QuorvZelt_Setting"), log};
+
+    std::vector<TitledRecorder::Entry> messages(std::uint32_t message) const {
+        std::vector<TitledRecorder::Entry> found;
+        for (const TitledRecorder::Entry& e : log)
+            if (e.message == message)
+                found.push_back(e);
+        return found;
+    }
+};
+
+// The position of the first key button whose layout code is code.
+inline int positionOf(const CHalda_ConfigDlg& window, std::uint8_t code) {
+    const KeyLayout::Entries& entries = window.layout().entries();
+    return int(std::find_if(entries.begin(), entries.end(),
+                            [code](const KeyLayoutEntry& e) { return e.vkcode == code; }) -
+               entries.begin());
 }
 
 inline std::unique_ptr<CHalda_ConfigDlg> makeWindow() {

@@ -50,13 +50,8 @@ constexpr qsizetype MacroCountOffset = 100 * 1304;
 class KeySettingOnScreen : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(session.startXServer());
-        ASSERT_TRUE(session.startCompanion());
-        ASSERT_TRUE(session.startHalda());
-        ASSERT_TRUE(session.waitForLogLine(
-            [](const QString& l) { return l.startsWith("recv 0x602 post "); }));
+        ASSERT_TRUE(startToolOnScreen(session));
         main = session.windowId();
-        ASSERT_TRUE(waitForFirstPaint(main));
     }
 
     // Clicks key A and returns the dialog once it is on screen.

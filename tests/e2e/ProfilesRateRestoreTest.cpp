@@ -75,13 +75,8 @@ bool everyKeyLooks(const QImage& window, const QImage& look) {
 class DialogsOnScreen : public ::testing::Test {
 protected:
     void start() {
-        ASSERT_TRUE(session.startXServer());
-        ASSERT_TRUE(session.startCompanion());
-        ASSERT_TRUE(session.startHalda());
-        ASSERT_TRUE(session.waitForLogLine(
-            [](const QString& l) { return l.startsWith("recv 0x602 post "); }));
+        ASSERT_TRUE(startToolOnScreen(session));
         main = session.windowId();
-        ASSERT_TRUE(waitForFirstPaint(main));
     }
 
     // Apply, and waits until its save has been told.

@@ -125,6 +125,15 @@ inline bool waitForFirstPaint(const QString& window) {
         60000);
 }
 
+// Starts an X server, the fake companion and the tool, and waits until the tool has registered
+// its main window with the companion and painted it; the window is session.windowId().
+inline bool startToolOnScreen(HaldaSession& session) {
+    return session.startXServer() && session.startCompanion() && session.startHalda() &&
+           session.waitForLogLine(
+               [](const QString& l) { return l.startsWith("recv 0x602 post "); }) &&
+           waitForFirstPaint(session.windowId());
+}
+
 // How many lines of the companion's log begin with this.
 inline int logCount(const HaldaSession& session, const QString& start) {
     const QStringList lines = session.companionLog();

@@ -17,8 +17,6 @@
 #include <cstring>
 
 namespace {
-constexpr int WaitMs = 60000;
-
 void copyFolder(const QString& from, const QString& to) {
     QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext()) {

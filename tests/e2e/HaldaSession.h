@@ -14,6 +14,9 @@
 // soon as what they wait for is seen, so the bounds only matter when something is broken.
 class HaldaSession {
 public:
+    // The bound on every wait for an effect of the tool, the companion or the X server.
+    static constexpr int WaitMs = 60000;
+
     HaldaSession();  // starts Xvfb and lays out the application folder
     ~HaldaSession();
 

@@ -67,7 +67,8 @@ protected:
         const int notices = logCount(session, EditNotice);
         ASSERT_TRUE(session.clickIn(dialog, OkX, OkY));
         ASSERT_TRUE(session.waitForNoWindow(DialogTitle));
-        ASSERT_TRUE(waitUntil([&] { return logCount(session, EditNotice) == notices + 1; }, 60000));
+        ASSERT_TRUE(waitUntil([&] { return logCount(session, EditNotice) == notices + 1; },
+                              HaldaSession::WaitMs));
     }
 
     // Each key press or release typed, and then seen in a part of the dialog.
@@ -94,8 +95,8 @@ TEST_F(KeySettingOnScreen, AMediaFunctionThenACapturedKey) {
     // The key shows its checked look.
     const QRect a = keyRect(KeyA);
     const QImage down = skin("Down");
-    EXPECT_TRUE(
-        waitUntil([&] { return HaldaSession::windowImage(main).copy(a) == down.copy(a); }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return HaldaSession::windowImage(main).copy(a) == down.copy(a); },
+                          HaldaSession::WaitMs));
 
     dialog = openForKeyA();
     ASSERT_FALSE(dialog.isEmpty());
@@ -185,7 +186,7 @@ TEST_F(KeySettingOnScreen, EnterLeavesItOpenAndACloseRequestClosesItBeforeTheMai
             const auto mapped = eventsOf("MapNotify");
             return std::find(mapped.begin(), mapped.end(), hex(dialog)) != mapped.end();
         },
-        60000));
+        HaldaSession::WaitMs));
     const QByteArray keysBefore = session.storedValue("KeySetting");
     const int noticesBefore = logCount(session, "recv 0x601 ");
 
@@ -209,7 +210,7 @@ TEST_F(KeySettingOnScreen, EnterLeavesItOpenAndACloseRequestClosesItBeforeTheMai
             const auto gone = eventsOf("UnmapNotify");
             return std::find(gone.begin(), gone.end(), hex(main)) != gone.end();
         },
-        60000));
+        HaldaSession::WaitMs));
     std::vector<QString> order;
     for (const QString& window : eventsOf("UnmapNotify"))
         if (window == hex(dialog) || window == hex(main))

@@ -56,7 +56,7 @@ QImage screenShot(const QString& window = {}) {
     QProcess shot;
     const QString source = window.isEmpty() ? QStringLiteral("-root") : "-id " + window;
     shot.start(QStringLiteral("sh"), {"-c", "xwd -silent " + source + " | xwdtopnm 2>/dev/null"});
-    if (!shot.waitForFinished(10000))
+    if (!shot.waitForFinished(HaldaSession::WaitMs))
         return {};
     QImage image;
     image.loadFromData(shot.readAllStandardOutput(), "PPM");
@@ -66,7 +66,7 @@ QImage screenShot(const QString& window = {}) {
 QPoint windowPosition(const QString& window) {
     QProcess geometry;
     geometry.start(QStringLiteral("xdotool"), {"getwindowgeometry", "--shell", window});
-    geometry.waitForFinished(10000);
+    geometry.waitForFinished(HaldaSession::WaitMs);
     const QString out = QString::fromLatin1(geometry.readAllStandardOutput());
     const auto value = [&](const char* name) {
         return QRegularExpression(QStringLiteral("%1=(-?\\d+)").arg(name))
@@ -146,7 +146,7 @@ TEST_F(MainWindowOnScreen, IsShapedShowsTheSkinAndCancelWritesNoProfile) {
             screen = screenShot();
             return screen.copy(keyboard.translated(at)) == normal.copy(keyboard);
         },
-        10000));
+        HaldaSession::WaitMs));
     // The corners are key colour in the picture and not part of the window: the screen
     // behind shows there, as it does far away from the window.
     ASSERT_EQ(normal.pixel(0, 0), qRgb(215, 0, 255));
@@ -190,13 +190,14 @@ TEST_F(MainWindowOnScreen, TheCompanionsProfileShowsOnTheKeysAndEverySaveRewrite
     const QRect a = keyRect("41");
     ASSERT_FALSE(a.isEmpty());
     const QImage down = skin("Down");
-    EXPECT_TRUE(
-        waitUntil([&] { return screenShot(session.windowId()).copy(a) == down.copy(a); }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return screenShot(session.windowId()).copy(a) == down.copy(a); },
+                          HaldaSession::WaitMs));
 
     ASSERT_TRUE(session.click(ApplyX, ApplyY));
     ASSERT_TRUE(
         session.waitForLogLine([](const QString& l) { return l.startsWith("recv 0x601 "); }));
-    EXPECT_FALSE(marked(readFile(racingPath)));
+    // The notice goes out before the profile file is rewritten: wait for the file itself.
+    EXPECT_TRUE(waitUntil([&] { return !marked(readFile(racingPath)); }, HaldaSession::WaitMs));
     EXPECT_EQ(keyRecord(readFile(racingPath).mid(KeyOffset), 0x41), std::pair(9, 0x42));
     EXPECT_EQ(keyRecord(session.storedValue("KeySetting"), 0x41), std::pair(9, 0x42));
     EXPECT_EQ(session.storedValue("ProSettingSel"), QByteArray("\x02\x00\x00\x00", 4));
@@ -220,10 +221,11 @@ TEST_F(MainWindowOnScreen, WithoutAKeyboardItSaysSoAndEndsWithoutRegistering) {
     ASSERT_TRUE(session.startHalda());
     const QString message = shippedText("str_msg4");
     ASSERT_FALSE(message.isEmpty());
-    EXPECT_TRUE(waitUntil([&] { return QString::fromUtf8(readFile(errors)).contains(message); }));
+    EXPECT_TRUE(waitUntil([&] { return QString::fromUtf8(readFile(errors)).contains(message); },
+                          HaldaSession::WaitMs));
 
-    QProcess::execute(QStringLiteral("xdotool"), {"windowfocus", session.windowId()});
-    QProcess::execute(QStringLiteral("xdotool"), {"key", "Return"});
+    ASSERT_TRUE(session.focus(session.windowId()));
+    ASSERT_TRUE(session.keys({"key", "Return"}));
     int exitCode = -1;
     ASSERT_TRUE(session.waitForHaldaExit(exitCode));
     EXPECT_EQ(exitCode, 0);

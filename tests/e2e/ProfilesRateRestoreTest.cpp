@@ -83,8 +83,8 @@ protected:
     void apply() {
         const int notices = logCount(session, ApplyNotice);
         ASSERT_TRUE(session.clickIn(main, ApplyX, ApplyY));
-        ASSERT_TRUE(
-            waitUntil([&] { return logCount(session, ApplyNotice) == notices + 1; }, 60000));
+        ASSERT_TRUE(waitUntil([&] { return logCount(session, ApplyNotice) == notices + 1; },
+                              HaldaSession::WaitMs));
     }
 
     HaldaSession session;
@@ -100,8 +100,8 @@ TEST_F(DialogsOnScreen, TheReportRateIsToldAndStoredAndRestoreWaitsForApply) {
     ASSERT_NO_FATAL_FAILURE(start());
     const QImage down = skin("Down");
     const QRect a = keyRect(0x41);
-    ASSERT_TRUE(
-        waitUntil([&] { return HaldaSession::windowImage(main).copy(a) == down.copy(a); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return HaldaSession::windowImage(main).copy(a) == down.copy(a); },
+                          HaldaSession::WaitMs));
     ASSERT_NO_FATAL_FAILURE(apply());
     const QByteArray keysStored = session.storedValue("KeySetting");
     ASSERT_EQ(keyRecord(keysStored, 0x41), std::pair(9, 0x42));
@@ -115,7 +115,7 @@ TEST_F(DialogsOnScreen, TheReportRateIsToldAndStoredAndRestoreWaitsForApply) {
         session.waitForLogLine([](const QString& l) { return l == "recv 0x613 post w=1 l=0"; }));
     EXPECT_TRUE(waitUntil(
         [&] { return session.storedValue("RateSetting") == QByteArray("\x01\x00\x00\x00", 4); },
-        60000));
+        HaldaSession::WaitMs));
 
     ASSERT_TRUE(session.clickIn(main, RestoreX, RestoreY));
     dialog = session.waitForWindow("Halda_CDlgRestore");
@@ -126,8 +126,8 @@ TEST_F(DialogsOnScreen, TheReportRateIsToldAndStoredAndRestoreWaitsForApply) {
     // Every key shows its idle look, the pointer away from them all.
     ASSERT_TRUE(session.clickIn(main, BackgroundX, BackgroundY));
     const QImage normal = skin("Normal");
-    EXPECT_TRUE(
-        waitUntil([&] { return everyKeyLooks(HaldaSession::windowImage(main), normal); }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return everyKeyLooks(HaldaSession::windowImage(main), normal); },
+                          HaldaSession::WaitMs));
     // The profile file holds the defaults, named after the file; the store waits for Apply.
     const QByteArray reset = readFile(profile);
     ASSERT_EQ(reset.size(), ProfileSize);
@@ -163,7 +163,8 @@ TEST_F(DialogsOnScreen, ARenamedProfileMadeCurrentIsShownFiledAndStored) {
     ASSERT_TRUE(session.waitForNoWindow("Halda_CDlgProfile"));
 
     const QString renamed = profileFolder() + "Racing.pro";
-    EXPECT_TRUE(waitUntil([&] { return readFile(renamed).size() == ProfileSize; }, 60000));
+    EXPECT_TRUE(
+        waitUntil([&] { return readFile(renamed).size() == ProfileSize; }, HaldaSession::WaitMs));
     EXPECT_EQ(stringAt(readFile(renamed), 0), "Racing");
     const QString ini = QString::fromUtf8(readFile(TempWorld::current().appDir() + "Profile.ini"));
     EXPECT_EQ(QRegularExpression(QStringLiteral("(?m)^Profile2=(.*)$")).match(ini).captured(1),
@@ -178,6 +179,7 @@ TEST_F(DialogsOnScreen, ARenamedProfileMadeCurrentIsShownFiledAndStored) {
 
     ASSERT_EQ(session.companionControl({"--post-load-profile", "1"}), 0);
     ASSERT_TRUE(session.waitForToolToCatchUp());
-    EXPECT_TRUE(waitUntil(
-        [&] { return HaldaSession::windowImage(main).copy(ProfileButtons) == shown; }, 10000));
+    EXPECT_TRUE(
+        waitUntil([&] { return HaldaSession::windowImage(main).copy(ProfileButtons) == shown; },
+                  HaldaSession::WaitMs));
 }

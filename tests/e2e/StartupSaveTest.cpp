@@ -85,7 +85,8 @@ TEST_F(StartupSave, ApplyPostsItsNoticeAndWaitsWhileTheCompanionIsBusy) {
     const int startsBefore = count("start pid=");
     const int refusalsBefore = count("already running");
     EXPECT_EQ(session.runSecondHalda(), 0);
-    EXPECT_TRUE(waitUntil([&] { return count("already running") == refusalsBefore + 1; }, 60000));
+    EXPECT_TRUE(waitUntil([&] { return count("already running") == refusalsBefore + 1; },
+                          HaldaSession::WaitMs));
     EXPECT_EQ(count("start pid="), startsBefore + 1);
 
     // Clicks are handled in order, so once Cancel has ended the tool, the busy Apply has been

@@ -114,7 +114,7 @@ inline QImage waitForChange(const QString& window, const QRect& part, const QIma
             now = HaldaSession::windowImage(window).copy(part);
             return !now.isNull() && now != before;
         },
-        60000);
+        HaldaSession::WaitMs);
     return changed ? now : QImage();
 }
 
@@ -122,7 +122,7 @@ inline bool waitForFirstPaint(const QString& window) {
     const QImage normal = skin("Normal");
     return waitUntil(
         [&] { return HaldaSession::windowImage(window).copy(SkinOnly) == normal.copy(SkinOnly); },
-        60000);
+        HaldaSession::WaitMs);
 }
 
 // Starts an X server, the fake companion and the tool, and waits until the tool has registered

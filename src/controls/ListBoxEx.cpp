@@ -1,6 +1,7 @@
 #include "controls/ListBoxEx.h"
 
 #include "controls/ParentWindow.h"
+#include "controls/SkinText.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
 
@@ -12,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScopedValueRollback>
+#include <QScrollBar>
 
 #include <climits>
 #include <utility>
@@ -55,14 +57,21 @@ CListBoxEx::CListBoxEx(QWidget* parent)
       textColor_(palette().color(QPalette::Active, QPalette::Text)),
       selectedTextColor_(palette().color(QPalette::Active, QPalette::HighlightedText)),
       selectionColor_(palette().color(QPalette::Active, QPalette::Highlight)) {
-    QFont rowFont(QStringLiteral("Arial"));
-    rowFont.setStyleHint(QFont::SansSerif);
-    rowFont.setPixelSize(14);
-    rowFont.setWeight(QFont::Normal);
-    setFont(rowFont);
+    // The same cell height as every other "height 14" text, so rows and their edit field
+    // match the captions around them.
+    setFont(logicalFont(QStringLiteral("Arial"), 14, 400));
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The lists sit on dark skins; the platform's light scroll bar would be the one bright
+    // thing on the page.
+    verticalScrollBar()->setStyleSheet(QStringLiteral(
+        "QScrollBar:vertical { background: rgb(21, 24, 29); width: 10px; margin: 0; }"
+        "QScrollBar::handle:vertical { background: rgb(48, 54, 63); min-height: 16px;"
+        " border-radius: 4px; margin: 1px; }"
+        "QScrollBar::handle:vertical:hover { background: rgb(88, 95, 105); }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
     setSelectionMode(SingleSelection);
     setEditTriggers(NoEditTriggers);
     setItemDelegate(new RowPainter(this));

@@ -5,6 +5,7 @@
 #include "controls/BitmapBtnEx.h"
 #include "controls/BitmapBtnExEx.h"
 #include "controls/GDIBitmapBtn.h"
+#include "controls/ListBoxEx.h"
 #include "support/QtPrinting.h"
 #include "support/WaitUntil.h"
 #include "windows/DlgMedia.h"
@@ -15,6 +16,7 @@
 #include "windows/ProfileList.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPointer>
 
 using namespace mainwindow;
@@ -166,10 +168,45 @@ TEST_F(MainWindowDialogs, TheChosenRateIsToldToTheCompanionBeforeItIsStored) {
     EXPECT_EQ(window->store().reportRate, 1);
 }
 
+TEST_F(MainWindowDialogs, OtherKeysAreDescribedByTheMacroNamesTheDialogsOkStored) {
+    constexpr std::uint8_t KeyB = 0x42;
+    Configuration configuration;
+    configuration.macros = {QStringLiteral("Warm up"), QStringLiteral("Greeting")};
+    configuration.keys[KeyB] = assigned(KeyB, AssignMacro, 1);
+    storeConfiguration(configuration);
+    const auto window = makeWindow();
+    window->show();
+    QWidget* keyB = window->keyButton(positionOf(*window, KeyB));
+    ASSERT_EQ(keyB->accessibleDescription(), "Macro: Greeting");
+
+    // Key A's dialog renames the macro key B plays.
+    const auto confirmed = duringNextDialog(*window, [](QDialog& dialog) {
+        auto& setting = dynamic_cast<CDlgSetting&>(dialog);
+        click(setting.findChild<CGDIBitmapBtn*>(QStringLiteral("selector2")));
+        auto* macros = setting.findChild<CListBoxEx*>(QStringLiteral("macroList"));
+        ASSERT_EQ(macros->count(), 2);
+        QTest::mouseDClick(macros->viewport(), Qt::LeftButton, {},
+                           macros->visualItemRect(macros->item(1)).center());
+        ASSERT_NE(macros->editField(), nullptr);
+        macros->editField()->setText(QStringLiteral("Hello"));
+        QTest::keyClick(macros->editField(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        click(setting.findChild<CGDIBitmapBtn*>(QStringLiteral("okButton")));
+    });
+    click(window->keyButton(positionOf(*window, KeyA)));
+    ASSERT_TRUE(*confirmed);
+    EXPECT_EQ(keyB->accessibleDescription(), "Macro: Hello");
+}
+
 TEST_F(MainWindowDialogs, RestoreOnlyAfterItsDialogsOkAndNothingStoredYet) {
     Configuration configuration;
     configuration.keys[KeyA] = assigned(KeyA, AssignMedia, 2);
     storeConfiguration(configuration);
+    {
+        SettingsStore store;
+        store.reportRate = 1;
+        store.writeReportRate();
+    }
     const auto window = makeWindow();
     window->show();
     CGDIBitmapBtn* keyButton = window->keyButton(positionOf(*window, KeyA));
@@ -191,7 +228,13 @@ TEST_F(MainWindowDialogs, RestoreOnlyAfterItsDialogsOkAndNothingStoredYet) {
         EXPECT_EQ(keyButton->GetChecked(), !ok);
         EXPECT_EQ(companionMessages(0x653).size(), ok ? 1u : 0u);
         EXPECT_EQ(storedValue("KeySetting"), keysBefore);
+        EXPECT_EQ(storedValue("RateSetting"), QByteArray("\x01\x00\x00\x00", 4));
     }
+
+    // The defaults, the report rate among them, reach the store with the next Apply.
+    click(window->commandButton(CHalda_ConfigDlg::Apply));
+    EXPECT_EQ(keyRecord(storedValue("KeySetting"), KeyA), std::pair(1, 0));
+    EXPECT_EQ(storedValue("RateSetting"), QByteArray("\x08\x00\x00\x00", 4));
 }
 
 TEST_F(MainWindowDialogs, APressOnAProfileButtonOpensTheProfilesAndOkMakesTheRowCurrent) {

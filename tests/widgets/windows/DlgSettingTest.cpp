@@ -272,6 +272,22 @@ TEST_F(KeySettingDialog, DraggingTheSurfaceMovesItAndEndsTheCaptures) {
     EXPECT_EQ(dialog_->pos(), before + QPoint(30, 20));
 }
 
+TEST_F(KeySettingDialog, APressOnTheSurfaceEndsAMacroRecordingToo) {
+    storeMacros(1);
+    assign(EditedKey, AssignMacro, 0);
+    openShown();
+    click(QStringLiteral("recordButton"));
+    ASSERT_TRUE(child(QStringLiteral("recordButton")).GetChecked());
+
+    const QPoint grip(120, 20);
+    ASSERT_EQ(dialog_->childAt(grip), nullptr);
+    QTest::mousePress(dialog_.get(), Qt::LeftButton, {}, grip);
+    QTest::mouseRelease(dialog_.get(), Qt::LeftButton, {}, grip);
+    EXPECT_FALSE(child(QStringLiteral("recordButton")).GetChecked());
+    type(Qt::Key_A, XKeyA);
+    EXPECT_EQ(MacroTable::instance().RecordAt(0)->eventCount, 0);
+}
+
 TEST_F(KeySettingDialog, NamesKeysWithItsOwnTable) {
     struct Case {
         int code;

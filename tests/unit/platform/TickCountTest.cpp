@@ -8,6 +8,7 @@
 TEST(TickCount, CountsMillisecondsOfTheSteadyClock) {
     const auto before = std::chrono::steady_clock::now();
     const std::uint32_t first = TickCount::now();
+    // Time has to pass for a clock to count it; the checks below hold however long it takes.
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     const std::uint32_t second = TickCount::now();
     const auto passed = std::chrono::duration_cast<std::chrono::milliseconds>(

@@ -176,6 +176,7 @@ TEST_F(SaveCrash, SavesKilledAtRandomMomentsLeaveEveryFileWhole) {
             ASSERT_TRUE(saver.waitForReadyRead(30000)) << "the saver did not get ready";
         ASSERT_EQ(saver.readLine(), "ready\n");
 
+        // The kill's moment is the random part of the test, not a wait for an effect.
         ::usleep(useconds_t(killAfterUs(random)));
         ::kill(pid_t(saver.processId()), SIGKILL);
         ASSERT_TRUE(saver.waitForFinished(30000));

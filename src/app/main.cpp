@@ -27,10 +27,11 @@ int main(int argc, char* argv[]) {
             "Halda is a desktop program and needs a graphical display, but none was found\n"
             "(DISPLAY and WAYLAND_DISPLAY are not set).\n"
             "To see it anyway on a machine without a screen, run it in a virtual display and\n"
-            "take a screenshot of the screen Xvfb keeps in a file:\n"
+            "take a screenshot of the screen Xvfb keeps in a file (Debian packages xvfb and\n"
+            "netpbm):\n"
             "  Xvfb :99 -screen 0 1024x768x24 -fbdir /tmp &\n"
             "  DISPLAY=:99 build/app/halda &\n"
-            "  sleep 3; xwdtopnm /tmp/Xvfb_screen0 | pnmtopng > halda.png   # netpbm\n",
+            "  sleep 3; xwdtopnm /tmp/Xvfb_screen0 | pnmtopng > halda.png\n",
             stderr);
         return 1;
     }

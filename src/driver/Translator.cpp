@@ -26,6 +26,7 @@ struct Translator::State {
     struct Held {
         bool down = false;
         std::uint8_t count = 0;
+        std::uint64_t order = 0;  // when it went down
         std::array<std::uint16_t, Configuration::MaxComboKeys> codes{};
     };
 
@@ -45,6 +46,7 @@ struct Translator::State {
     std::array<std::uint16_t, Codes> holders{};
     std::vector<Playing> playing;
     std::uint64_t started = 0;
+    std::uint64_t pressed = 0;
 
     void press(int code, OutputEvents& out) {
         if (holders[std::size_t(code)]++ == 0)
@@ -118,6 +120,7 @@ struct Translator::State {
             return;
         key = {};
         key.down = true;
+        key.order = ++pressed;
         const int virtualKey = DriverKeys::virtualKey(code);
         const Configuration::KeyAction* action =
             virtualKey ? &configuration->action(virtualKey) : nullptr;
@@ -205,7 +208,14 @@ OutputEvents Translator::releaseAll(DriverTime now) {
     OutputEvents out;
     state_->runDue(now, out);
     state_->stopMacros(out);
-    for (int code = State::Codes - 1; code > 0; --code)
+    // The keys held let go in the reverse order of their presses, as fingers would.
+    std::vector<std::pair<std::uint64_t, int>> down;
+    for (int code = 1; code < State::Codes; ++code) {
+        if (state_->held[std::size_t(code)].down)
+            down.emplace_back(state_->held[std::size_t(code)].order, code);
+    }
+    std::sort(down.rbegin(), down.rend());
+    for (const auto& [order, code] : down)
         state_->releaseKey(code, out);
     // Nothing is left held by now; this only makes sure the device agrees.
     for (int code = 1; code < State::Codes; ++code) {

@@ -1,6 +1,7 @@
 // How closely a played macro keeps its stored pauses: a macro of 95 events with 50 ms pauses,
 // played by the translation under the driver's scheduler (DeadlineTimer armed for the
-// translation's next deadline on the monotonic clock, nothing sleeping), into a recording output that stamps each event on the monotonic clock in microseconds. Judged by
+// translation's next deadline on the monotonic clock, nothing sleeping), into a recording output
+// that stamps each event on the monotonic clock in microseconds. Judged by
 //   99th percentile of |measured gap - stored pause|     (goal at most 1 ms on an idle machine)
 
 #include "driver/Configuration.h"

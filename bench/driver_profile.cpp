@@ -80,7 +80,8 @@ void BM_ProfileInForceAfterStart(benchmark::State& state) {
     out.open(QIODevice::WriteOnly);
     out.write(image.toByteArray());
     out.close();
-    IniFile(ProfileFiles::iniPath()).writeString(ProfileFiles::IniSection, ProfileFiles::iniKey(0), file);
+    IniFile(ProfileFiles::iniPath())
+        .writeString(ProfileFiles::IniSection, ProfileFiles::iniKey(0), file);
 
     ConfigurationSource source;
     source.setReporter([](const QString&) {});
@@ -119,7 +120,10 @@ void BM_ProfileInForceAfterStart(benchmark::State& state) {
     state.counters["max_ms"] = times.empty() ? 0.0 : times.back();
     Paths::setExecutableDirectoryForTesting({});
 }
-BENCHMARK(BM_ProfileInForceAfterStart)->Iterations(100)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProfileInForceAfterStart)
+    ->Iterations(100)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

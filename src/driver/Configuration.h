@@ -55,9 +55,10 @@ struct Configuration {
     // From the three stored images (the registry values or a profile file's sections), decoded
     // by the model's own readers. The key image is 1104 bytes, the macro image 130404 and the
     // combination image 52404.
-    static std::shared_ptr<const Configuration> fromImages(
-        std::span<const std::uint8_t> keyImage, std::span<const std::uint8_t> macroImage,
-        std::span<const std::uint8_t> combImage, const Letters& letters = usLetters());
+    static std::shared_ptr<const Configuration> fromImages(std::span<const std::uint8_t> keyImage,
+                                                           std::span<const std::uint8_t> macroImage,
+                                                           std::span<const std::uint8_t> combImage,
+                                                           const Letters& letters = usLetters());
 
     // The letters where a US layout has them.
     static Letters usLetters();

@@ -106,8 +106,8 @@ struct ConfigurationSource::State {
         QString problem;
         std::optional<StoredImages> images;
         if (std::optional<Registry> key = Registry::openKey(SettingsStore::KeyPath)) {
-            auto keys = readExact(*key, SettingsStore::KeySettingName, KeySettingImage::Size,
-                                  problem);
+            auto keys =
+                readExact(*key, SettingsStore::KeySettingName, KeySettingImage::Size, problem);
             auto macros = keys ? readExact(*key, SettingsStore::MacroSettingName,
                                            MacroTable::ImageSize, problem)
                                : std::nullopt;
@@ -125,8 +125,8 @@ struct ConfigurationSource::State {
 
         if (!images) {
             report(QStringLiteral("the stored settings cannot be used (%1); %2")
-                       .arg(problem,
-                            storedImages ? QStringLiteral("the last good configuration stays")
+                       .arg(problem, storedImages
+                                         ? QStringLiteral("the last good configuration stays")
                                          : QStringLiteral("every key keeps its own function")));
             return;
         }
@@ -147,7 +147,8 @@ struct ConfigurationSource::State {
         std::vector<QString> files;
         for (int index = 0; index < ProfileFiles::ProfileCount; ++index) {
             std::optional<Profile>& profile = profiles[std::size_t(index)];
-            const QString path = ini.readString(ProfileFiles::IniSection, ProfileFiles::iniKey(index));
+            const QString path =
+                ini.readString(ProfileFiles::IniSection, ProfileFiles::iniKey(index));
             if (path.isEmpty() || !QDir::isAbsolutePath(path)) {
                 profile.reset();
                 continue;
@@ -164,9 +165,9 @@ struct ConfigurationSource::State {
             const QByteArray content = image.toByteArray();
             if (profile && profile->image == content)
                 continue;
-            profile = Profile{content, Configuration::fromImages(image.keySection(),
-                                                                 image.macroSection(),
-                                                                 image.combSection(), letters)};
+            profile =
+                Profile{content, Configuration::fromImages(image.keySection(), image.macroSection(),
+                                                           image.combSection(), letters)};
         }
         programs->setBindings(bindings, files);
     }

@@ -14,9 +14,9 @@ namespace {
 // XF86Back, XF86Forward, Cancel (the code a keyboard's browser-stop key sends), XF86Reload,
 // XF86Favorites, XF86Search, XF86Mail, XF86HomePage, XF86Explorer, XF86Calculator.
 constexpr int MediaCodes[] = {
-    KEY_MEDIA,     KEY_PLAYPAUSE, KEY_STOPCD,  KEY_PREVIOUSSONG, KEY_NEXTSONG, KEY_VOLUMEDOWN,
-    KEY_VOLUMEUP,  KEY_MUTE,      KEY_BACK,    KEY_FORWARD,      KEY_STOP,     KEY_REFRESH,
-    KEY_BOOKMARKS, KEY_SEARCH,    KEY_MAIL,    KEY_HOMEPAGE,     KEY_FILE,     KEY_CALC,
+    KEY_MEDIA,     KEY_PLAYPAUSE, KEY_STOPCD, KEY_PREVIOUSSONG, KEY_NEXTSONG, KEY_VOLUMEDOWN,
+    KEY_VOLUMEUP,  KEY_MUTE,      KEY_BACK,   KEY_FORWARD,      KEY_STOP,     KEY_REFRESH,
+    KEY_BOOKMARKS, KEY_SEARCH,    KEY_MAIL,   KEY_HOMEPAGE,     KEY_FILE,     KEY_CALC,
 };
 static_assert(std::size(MediaCodes) == 18);
 

@@ -74,8 +74,8 @@ struct RunningPrograms::State {
 
     RunningPrograms* owner = nullptr;
     std::vector<Binding> bindings;
-    QSet<QString> watchedFiles;          // Profile.ini and the profile files, cleaned paths
-    std::map<QString, int> programs;     // real path -> profile (the lowest index binding it)
+    QSet<QString> watchedFiles;           // Profile.ini and the profile files, cleaned paths
+    std::map<QString, int> programs;      // real path -> profile (the lowest index binding it)
     std::map<int, QString> watchTargets;  // inotify watch -> folder or program
     std::map<std::pair<int, std::uint64_t>, Process> running;  // by pid and start time
     std::uint64_t seenCount = 0;
@@ -143,8 +143,8 @@ struct RunningPrograms::State {
         std::map<std::pair<int, std::uint64_t>, Process> now;
         bool gained = false;
         if (!programs.empty()) {
-            const QStringList pids = QDir(QStringLiteral("/proc"))
-                                         .entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+            const QStringList pids =
+                QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
             std::array<char, PATH_MAX> target{};
             for (const QString& name : pids) {
                 bool number = false;

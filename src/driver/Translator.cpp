@@ -100,9 +100,8 @@ struct Translator::State {
         for (;;) {
             auto due = playing.end();
             for (auto it = playing.begin(); it != playing.end(); ++it) {
-                if (it->next <= now &&
-                    (due == playing.end() || it->next < due->next ||
-                     (it->next == due->next && it->order < due->order)))
+                if (it->next <= now && (due == playing.end() || it->next < due->next ||
+                                        (it->next == due->next && it->order < due->order)))
                     due = it;
             }
             if (due == playing.end())

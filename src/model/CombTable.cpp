@@ -10,8 +10,8 @@ static_assert(CombTable::CountOffset + 4 == CombTable::ImageSize);
 
 namespace {
 
-std::span<const std::uint8_t, tagCombKey::RecordSize> slot(std::span<const std::uint8_t, CombTable::ImageSize> image,
-                                                    int i) {
+std::span<const std::uint8_t, tagCombKey::RecordSize> slot(
+    std::span<const std::uint8_t, CombTable::ImageSize> image, int i) {
     return image.subspan(std::size_t(i) * tagCombKey::RecordSize).first<tagCombKey::RecordSize>();
 }
 

@@ -10,9 +10,10 @@ static_assert(MacroTable::CountOffset + 4 == MacroTable::ImageSize);
 
 namespace {
 
-std::span<const std::uint8_t, tagMacroInfo::RecordSize> slot(std::span<const std::uint8_t, MacroTable::ImageSize> image,
-                                                    int i) {
-    return image.subspan(std::size_t(i) * tagMacroInfo::RecordSize).first<tagMacroInfo::RecordSize>();
+std::span<const std::uint8_t, tagMacroInfo::RecordSize> slot(
+    std::span<const std::uint8_t, MacroTable::ImageSize> image, int i) {
+    return image.subspan(std::size_t(i) * tagMacroInfo::RecordSize)
+        .first<tagMacroInfo::RecordSize>();
 }
 
 std::span<std::uint8_t, tagMacroInfo::RecordSize> slot(MacroTable::Image& image, int i) {

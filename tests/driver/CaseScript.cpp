@@ -63,10 +63,14 @@ bool assign(Images& images, const QStringList& words, QString& error) {
         return false;
     }
     static const std::map<QString, int> types = {
-        {QStringLiteral("none"), AssignNone},          {QStringLiteral("default"), AssignDefault},
-        {QStringLiteral("system"), AssignSystem},      {QStringLiteral("mouse"), AssignMouse},
-        {QStringLiteral("macro"), AssignMacro},        {QStringLiteral("media"), AssignMedia},
-        {QStringLiteral("edit"), AssignEdit},          {QStringLiteral("combination"), AssignCombination},
+        {QStringLiteral("none"), AssignNone},
+        {QStringLiteral("default"), AssignDefault},
+        {QStringLiteral("system"), AssignSystem},
+        {QStringLiteral("mouse"), AssignMouse},
+        {QStringLiteral("macro"), AssignMacro},
+        {QStringLiteral("media"), AssignMedia},
+        {QStringLiteral("edit"), AssignEdit},
+        {QStringLiteral("combination"), AssignCombination},
         {QStringLiteral("single"), AssignSingleKey},
     };
     std::int32_t type = 0;
@@ -144,10 +148,12 @@ CaseScript CaseScript::parse(const QString& text, QString& error) {
                 return fail(QStringLiteral("expected: <key> down|up [<pause>ms] under a macro"));
             const auto key = virtualKey(words[0]);
             const auto pause = words.size() == 3 ? milliseconds(words[2]) : DriverTime(0);
-            if (!key || !pause || (words[1] != QStringLiteral("down") && words[1] != QStringLiteral("up")))
+            if (!key || !pause ||
+                (words[1] != QStringLiteral("down") && words[1] != QStringLiteral("up")))
                 return fail(QStringLiteral("bad macro event"));
             const tagMacroInfo record = *current->macros.RecordAt(macro);
-            current->macros.AppendEvent(macro, std::uint8_t(*key), words[1] == QStringLiteral("up"));
+            current->macros.AppendEvent(macro, std::uint8_t(*key),
+                                        words[1] == QStringLiteral("up"));
             current->macros.SetDelay(macro, record.eventCount, std::int32_t(*pause));
             continue;
         }
@@ -224,9 +230,9 @@ CaseScript CaseScript::parse(const QString& text, QString& error) {
                 step.code = KeyNames::code(words[0]);
                 if (step.code == 0 && words[0].startsWith(QLatin1Char('#')))
                     step.code = integer(words[0].mid(1)).value_or(0);
-                static const std::map<QString, int> values = {
-                    {QStringLiteral("up"), 0}, {QStringLiteral("down"), 1},
-                    {QStringLiteral("repeat"), 2}};
+                static const std::map<QString, int> values = {{QStringLiteral("up"), 0},
+                                                              {QStringLiteral("down"), 1},
+                                                              {QStringLiteral("repeat"), 2}};
                 if (step.code == 0 || !values.contains(words[1]))
                     return fail(QStringLiteral("expected: <key> down|up|repeat"));
                 step.value = values.at(words[1]);
@@ -301,9 +307,9 @@ QString CaseScript::format(const std::vector<Event>& events, bool timed) {
             at = event.at;
             text += QStringLiteral("at %1ms\n").arg(event.at);
         }
-        text += QStringLiteral("%1 %2\n")
-                    .arg(KeyNames::name(event.event.code),
-                         event.event.value ? QStringLiteral("down") : QStringLiteral("up"));
+        text += QStringLiteral("%1 %2\n").arg(
+            KeyNames::name(event.event.code),
+            event.event.value ? QStringLiteral("down") : QStringLiteral("up"));
     }
     return text;
 }

@@ -35,13 +35,12 @@ TEST_P(DriverCase, GivesTheExpectedEvents) {
     EXPECT_EQ(CaseScript::checkPairs(actual).toStdString(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DriverCase, ::testing::ValuesIn(caseNames()),
-                         [](const auto& info) {
-                             std::string name = info.param;
-                             for (char& c : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(c)))
-                                     c = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, DriverCase, ::testing::ValuesIn(caseNames()), [](const auto& info) {
+    std::string name = info.param;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
+});
 
 }  // namespace

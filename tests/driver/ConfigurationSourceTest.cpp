@@ -56,9 +56,11 @@ void storeValues(const KeySettingImage& keys, int profileSelection = 0) {
     std::array<std::uint8_t, 4> selection{};
     le::writeI32(selection, 0, profileSelection);
     key->setValue(SettingsStore::KeySettingName, Registry::RegBinary, keys.bytes);
-    key->setValue(SettingsStore::MacroSettingName, Registry::RegBinary, zeros(MacroTable::ImageSize));
+    key->setValue(SettingsStore::MacroSettingName, Registry::RegBinary,
+                  zeros(MacroTable::ImageSize));
     key->setValue(SettingsStore::CombSettingName, Registry::RegBinary, zeros(CombTable::ImageSize));
-    key->setValue(SettingsStore::RateSettingName, Registry::RegBinary, std::array<std::uint8_t, 4>{8});
+    key->setValue(SettingsStore::RateSettingName, Registry::RegBinary,
+                  std::array<std::uint8_t, 4>{8});
     key->setValue(SettingsStore::ProSettingSelName, Registry::RegBinary, selection);
 }
 
@@ -107,13 +109,15 @@ protected:
         const KeySettingImage keys = aSends(aTarget);
         std::ranges::copy(keys.bytes, image.keySection().begin());
         QDir().mkpath(ProfileFiles::profileDirectory());
-        const QString path = ProfileFiles::profileDirectory() + QStringLiteral("/p%1.pro").arg(index);
+        const QString path =
+            ProfileFiles::profileDirectory() + QStringLiteral("/p%1.pro").arg(index);
         // Replaced whole, as the tool writes it.
         QFile file(path + QStringLiteral(".new"));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(image.toByteArray());
         file.close();
-        ::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData());
+        ::rename(QFile::encodeName(file.fileName()).constData(),
+                 QFile::encodeName(path).constData());
         IniFile(ProfileFiles::iniPath())
             .writeString(ProfileFiles::IniSection, ProfileFiles::iniKey(index), path);
     }
@@ -167,7 +171,8 @@ TEST_F(DriverConfigurationSource, BadValuesKeepTheLastGoodConfiguration) {
         SCOPED_TRACE(damage.what);
         storeValues(aSends(KEY_B));
         source.reloadStored();
-        const QString valuePath = Registry::keyDirectory(SettingsStore::KeyPath) + QLatin1Char('/') + damage.value;
+        const QString valuePath =
+            Registry::keyDirectory(SettingsStore::KeyPath) + QLatin1Char('/') + damage.value;
         if (damage.size == 0) {
             QFile::remove(valuePath);
         } else {

@@ -9,7 +9,8 @@ namespace {
 TEST(DriverDeadlineTimer, FiresOnceAtTheLastDeadlineArmed) {
     DeadlineTimer timer;
     std::vector<DriverTime> fired;
-    QObject::connect(&timer, &DeadlineTimer::expired, [&] { fired.push_back(DeadlineTimer::now()); });
+    QObject::connect(&timer, &DeadlineTimer::expired,
+                     [&] { fired.push_back(DeadlineTimer::now()); });
     const DriverTime start = DeadlineTimer::now();
     timer.arm(start + 10);
     timer.arm(std::nullopt);

@@ -21,9 +21,9 @@
 namespace {
 
 // A few keys, so that presses, configurations and macros meet on the same codes.
-constexpr int Keys[] = {KEY_A,         KEY_B,        KEY_C,       KEY_LEFTCTRL, KEY_LEFTSHIFT,
-                        KEY_LEFTALT,   KEY_TAB,      KEY_X,       KEY_F4,       KEY_KPENTER,
-                        KEY_ENTER,     KEY_LEFTMETA, KEY_L,       KEY_1,        KEY_PROG1};
+constexpr int Keys[] = {KEY_A,       KEY_B,        KEY_C, KEY_LEFTCTRL, KEY_LEFTSHIFT,
+                        KEY_LEFTALT, KEY_TAB,      KEY_X, KEY_F4,       KEY_KPENTER,
+                        KEY_ENTER,   KEY_LEFTMETA, KEY_L, KEY_1,        KEY_PROG1};
 
 class Property {
 public:
@@ -47,12 +47,22 @@ public:
             const int type = pick(11);
             int value = 0;
             switch (type) {
-                case AssignSingleKey: value = virtualKey(); break;
-                case AssignMedia: value = pick(20) - 1; break;
-                case AssignMouse: value = std::array{1, 2, 4, 8, 16, 10, 3}[std::size_t(pick(7))]; break;
+                case AssignSingleKey:
+                    value = virtualKey();
+                    break;
+                case AssignMedia:
+                    value = pick(20) - 1;
+                    break;
+                case AssignMouse:
+                    value = std::array{1, 2, 4, 8, 16, 10, 3}[std::size_t(pick(7))];
+                    break;
                 case AssignEdit:
-                case AssignSystem: value = pick(15); break;
-                default: value = pick(6) - 1; break;
+                case AssignSystem:
+                    value = pick(15);
+                    break;
+                default:
+                    value = pick(6) - 1;
+                    break;
             }
             le::writeI32(keys.bytes, at + 4, type);
             le::writeI32(keys.bytes, at + 8, value);

@@ -9,6 +9,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <dirent.h>
 #include <sys/inotify.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -89,6 +90,7 @@ struct RunningPrograms::State {
     ~State() {
         for (auto& [key, process] : running)
             forget(process);
+        delete notifier;
         if (inotify >= 0)
             ::close(inotify);
     }
@@ -142,16 +144,15 @@ struct RunningPrograms::State {
     bool scan(bool& changed) {
         std::map<std::pair<int, std::uint64_t>, Process> now;
         bool gained = false;
-        if (!programs.empty()) {
-            const QStringList pids =
-                QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        DIR* proc = programs.empty() ? nullptr : ::opendir("/proc");
+        if (proc) {
             std::array<char, PATH_MAX> target{};
-            for (const QString& name : pids) {
+            while (const dirent* entry = ::readdir(proc)) {
+                const QByteArray pidText(entry->d_name);
                 bool number = false;
-                const int pid = name.toInt(&number);
+                const int pid = pidText.toInt(&number);
                 if (!number || pid <= 0)
                     continue;
-                const QByteArray pidText = name.toLatin1();
                 const QByteArray link = QByteArrayLiteral("/proc/") + pidText + "/exe";
                 const ssize_t length = ::readlink(link.constData(), target.data(), target.size());
                 if (length <= 0 || std::size_t(length) >= target.size())
@@ -180,6 +181,7 @@ struct RunningPrograms::State {
                 now.emplace(key, std::move(process));
                 gained = true;
             }
+            ::closedir(proc);
         }
         changed = gained || !running.empty();
         for (auto& [key, process] : running)

@@ -1,4 +1,5 @@
 #include "driver/Configuration.h"
+#include "driver/DriverKeys.h"
 #include "driver/Translator.h"
 #include "model/KeyAssignment.h"
 #include "model/KeySettingImage.h"
@@ -8,6 +9,8 @@
 #include <linux/input-event-codes.h>
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace {
 
@@ -48,6 +51,31 @@ TEST(DriverConfiguration, ShortcutsFollowTheLettersOfTheLayout) {
     EXPECT_EQ(lock[1].code, KEY_L);
 
     EXPECT_EQ(pressWith(AssignEdit, 3, Configuration::usLetters())[1].code, KEY_A);
+}
+
+}  // namespace
+
+namespace {
+
+// The virtual device can send everything the translation sends, and declares nothing that
+// would make desktops take it for a joystick, a tablet or a touch screen.
+TEST(DriverConfiguration, TheVirtualDeviceDeclaresEveryCodeSent) {
+    const std::vector<int> codes = Translator::outputKeyCodes();
+    const std::set<int> declared(codes.begin(), codes.end());
+    std::vector<int> sent = {KEY_LEFTCTRL, KEY_LEFTALT, KEY_LEFTMETA, KEY_TAB,  KEY_F2,   KEY_F4,
+                             BTN_LEFT,     BTN_RIGHT,   BTN_MIDDLE,   BTN_SIDE, BTN_EXTRA};
+    for (int value = 0; value < 18; ++value)
+        sent.push_back(DriverKeys::mediaCode(value));
+    for (int virtualKey = 1; virtualKey < 256; ++virtualKey) {
+        if (const int code = KeyboardLayout::evdevCode(virtualKey))
+            sent.push_back(code);
+    }
+    for (int code : sent)
+        EXPECT_TRUE(declared.contains(code)) << code;
+    for (int code : declared) {
+        EXPECT_FALSE(code >= BTN_JOYSTICK && code < KEY_OK) << code;
+        EXPECT_LT(code, BTN_TRIGGER_HAPPY) << code;
+    }
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 
 #include <QObject>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 
 struct Configuration;
 
@@ -25,10 +28,19 @@ public:
     // The tool restored the defaults (0x653): every key its own function until the next reload.
     void restoreDefaults();
 
+    // The report rate last read (0x613 only records it: the rate is the firmware's business).
+    std::optional<std::int32_t> reportRate() const;
+    // The profile whose bound program is in force; -1 while the stored values are.
+    int profileInForceIndex() const;
+    // Where problems with the stored values are told, once each; standard error by default.
+    void setReporter(std::function<void(const QString& problem)> reporter);
+
 signals:
     // current() is another configuration now.
     void changed();
-    // A bound program's profile took effect; the tool, where it registered, is told by 0x610.
+    // A bound program's profile took effect, or (when the last bound program ended) the stored
+    // values again, with the index of the profile they were saved from; the tool, where it
+    // registered, is told by 0x610.
     void profileInForce(int index);
 
 private:

@@ -28,10 +28,12 @@ public:
     std::optional<DriverTime> nextDeadline() const;
 
     // Switches to another configuration in one step (a reload, a restore, a profile switch).
+    // Keys held stay down as their presses sent them until they come up; playing macros stop
+    // and let go of what they hold (those releases are returned).
     OutputEvents setConfiguration(std::shared_ptr<const Configuration> configuration,
                                   DriverTime now);
     // Lets go of everything: keys held, macros playing. For an unplug, a lost grab, sleep, an
-    // inactive session, a signal.
+    // inactive session, a signal. The keys held then are forgotten: their releases send nothing.
     OutputEvents releaseAll(DriverTime now);
 
     // Every key code the virtual device must be able to send.

@@ -10,10 +10,9 @@ static_assert(CombTable::CountOffset + 4 == CombTable::ImageSize);
 
 namespace {
 
-std::span<const std::uint8_t, tagCombKey::RecordSize> slot(const CombTable::Image& image, int i) {
-    return std::span(image)
-        .subspan(std::size_t(i) * tagCombKey::RecordSize)
-        .first<tagCombKey::RecordSize>();
+std::span<const std::uint8_t, tagCombKey::RecordSize> slot(
+    std::span<const std::uint8_t, CombTable::ImageSize> image, int i) {
+    return image.subspan(std::size_t(i) * tagCombKey::RecordSize).first<tagCombKey::RecordSize>();
 }
 
 std::span<std::uint8_t, tagCombKey::RecordSize> slot(CombTable::Image& image, int i) {
@@ -35,11 +34,16 @@ CombTable& CombTable::instance() {
 }
 
 void CombTable::LoadFromImage(const Image& from) {
+    records_ = readImage(from);
+}
+
+std::vector<tagCombKey> CombTable::readImage(std::span<const std::uint8_t, ImageSize> from) {
     const int count = std::clamp(le::readI32(from, CountOffset), 0, Slots);
-    records_.clear();
-    records_.reserve(std::size_t(count));
+    std::vector<tagCombKey> records;
+    records.reserve(std::size_t(count));
     for (int i = 0; i < count; ++i)
-        records_.push_back(tagCombKey::read(slot(from, i)));
+        records.push_back(tagCombKey::read(slot(from, i)));
+    return records;
 }
 
 void CombTable::SaveToImage(Image& to) const {

@@ -27,19 +27,25 @@ void KeyTable::loadRecords(std::span<const std::uint8_t, KeySettingImage::Size> 
 
     entries_.clear();
     for (int r = 0; r < KeySettingImage::KeyCount; ++r) {
-        const std::size_t at = std::size_t(r) * KeyAssignment::RecordSize;
-        KeyAssignment assignment;
-        assignment.keyCode = records[at];
-        assignment.type = le::readI32(records, at + 4);
-        if (assignment.type >= AssignSystem && assignment.type <= AssignCombination)
-            assignment.value = le::readI32(records, at + 8);
-        else if (assignment.type == AssignSingleKey)
-            assignment.value = records[at + 8];
+        const KeyAssignment assignment = readRecord(records, r);
         if (inLayout[assignment.keyCode])
             entries_.try_emplace(std::uint8_t(assignment.keyCode), assignment);
     }
     for (std::uint8_t code : layoutCodes)
         entries_.try_emplace(code, KeyAssignment{code, AssignDefault, 0});
+}
+
+KeyAssignment KeyTable::readRecord(std::span<const std::uint8_t, KeySettingImage::Size> records,
+                                   int r) {
+    const std::size_t at = std::size_t(r) * KeyAssignment::RecordSize;
+    KeyAssignment assignment;
+    assignment.keyCode = records[at];
+    assignment.type = le::readI32(records, at + 4);
+    if (assignment.type >= AssignSystem && assignment.type <= AssignCombination)
+        assignment.value = le::readI32(records, at + 8);
+    else if (assignment.type == AssignSingleKey)
+        assignment.value = records[at + 8];
+    return assignment;
 }
 
 void KeyTable::buildDefaults(const LayoutCodes& layoutCodes, KeySettingImage& image) {

@@ -30,6 +30,10 @@ public:
     // Every layout key gets AssignDefault; the image is zeroed and then holds the defaults
     // in layout order.
     void buildDefaults(const LayoutCodes& layoutCodes, KeySettingImage& image);
+    // Record r of a key image as loading reads it, without touching any table: the value
+    // counts only for the types that carry one (a single key only its low byte).
+    static KeyAssignment readRecord(std::span<const std::uint8_t, KeySettingImage::Size> records,
+                                    int r);
     // Writes the table as 92 records in ascending key code. A table that does not hold
     // exactly 92 entries cannot be stored: the user is told "error!" and out is untouched.
     bool toRecords(std::span<std::uint8_t, KeySettingImage::Size> out) const;

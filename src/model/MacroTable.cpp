@@ -10,10 +10,9 @@ static_assert(MacroTable::CountOffset + 4 == MacroTable::ImageSize);
 
 namespace {
 
-std::span<const std::uint8_t, tagMacroInfo::RecordSize> slot(const MacroTable::Image& image,
-                                                             int i) {
-    return std::span(image)
-        .subspan(std::size_t(i) * tagMacroInfo::RecordSize)
+std::span<const std::uint8_t, tagMacroInfo::RecordSize> slot(
+    std::span<const std::uint8_t, MacroTable::ImageSize> image, int i) {
+    return image.subspan(std::size_t(i) * tagMacroInfo::RecordSize)
         .first<tagMacroInfo::RecordSize>();
 }
 
@@ -36,11 +35,16 @@ MacroTable& MacroTable::instance() {
 }
 
 void MacroTable::LoadFromImage(const Image& from) {
+    records_ = readImage(from);
+}
+
+std::vector<tagMacroInfo> MacroTable::readImage(std::span<const std::uint8_t, ImageSize> from) {
     const int count = std::clamp(le::readI32(from, CountOffset), 0, Slots);
-    records_.clear();
-    records_.reserve(std::size_t(count));
+    std::vector<tagMacroInfo> records;
+    records.reserve(std::size_t(count));
     for (int i = 0; i < count; ++i)
-        records_.push_back(tagMacroInfo::read(slot(from, i)));
+        records.push_back(tagMacroInfo::read(slot(from, i)));
+    return records;
 }
 
 void MacroTable::SaveToImage(Image& to) const {

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 // The user's macros. The stored image is 100 record slots of 1304 bytes, then the count
@@ -31,6 +32,9 @@ public:
     // Replaces the list with the image's records 0 .. count-1. A count below 0 reads as 0,
     // above 100 as 100.
     void LoadFromImage(const Image& from = image());
+    // The records of an image (its own or a profile file's copy) as LoadFromImage reads them,
+    // without touching the working list.
+    static std::vector<tagMacroInfo> readImage(std::span<const std::uint8_t, ImageSize> from);
     // Rewrites all of the image: the records in list order, zeros after them, the count.
     void SaveToImage(Image& to = image()) const;
 

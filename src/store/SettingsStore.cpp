@@ -10,12 +10,6 @@
 #include <array>
 
 namespace {
-const QString KeySettingName = QStringLiteral("KeySetting");
-const QString MacroSettingName = QStringLiteral("MacroSetting");
-const QString CombSettingName = QStringLiteral("CombSetting");
-const QString RateSettingName = QStringLiteral("RateSetting");
-const QString ProSettingSelName = QStringLiteral("ProSettingSel");
-
 // Reads a binary value into buffer; a shorter stored value replaces only its own bytes.
 bool readBinary(const Registry& key, const QString& name, std::span<std::uint8_t> buffer) {
     const auto info = key.queryValue(name, buffer);

@@ -17,6 +17,12 @@ public:
 
     static inline const QString KeyPath = QStringLiteral("Software\\Quorv\\Zelt");
     static constexpr std::int32_t DefaultReportRate = 8;
+    // The five values, also read by the driver in its own process.
+    static inline const QString KeySettingName = QStringLiteral("KeySetting");
+    static inline const QString MacroSettingName = QStringLiteral("MacroSetting");
+    static inline const QString CombSettingName = QStringLiteral("CombSetting");
+    static inline const QString RateSettingName = QStringLiteral("RateSetting");
+    static inline const QString ProSettingSelName = QStringLiteral("ProSettingSel");
 
     std::int32_t reportRate = DefaultReportRate;
     // The current profile, always 0 .. 6: a stored index outside that range loads as 0.

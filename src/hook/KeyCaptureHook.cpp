@@ -35,22 +35,37 @@ void KeyCaptureHook::remove() {
 }
 
 bool KeyCaptureHook::eventFilter(QObject* receiver, QEvent* event) {
+    if (event->type() == QEvent::ApplicationDeactivate) {
+        // Keys released while another program has the keyboard send us no release.
+        down_.clear();
+        return false;
+    }
     const bool press = event->type() == QEvent::KeyPress;
     if (!press && event->type() != QEvent::KeyRelease)
         return false;
     // An application filter sees a key event once for every object it is delivered to: the
     // window first, then the focused widget and each parent it propagates to. Only the
     // window's delivery is the key itself.
-    if (!receiver->isWindowType() || !active_ || target_ == 0)
+    if (!receiver->isWindowType())
         return false;
     const auto* key = static_cast<const QKeyEvent*>(event);
-    // A held key reports one press and one release, as it was pressed and released once;
-    // the repeats X11 makes of both would otherwise read as a key tapped many times.
-    if (key->isAutoRepeat())
+    const quint32 native = key->nativeScanCode();
+    // A held key reports one press and one release, as it was pressed and released once.
+    // X11 repeats it as release and press pairs marked as repeats; other display servers
+    // repeat the press alone, not always marked, so a press of a key already down is a
+    // repeat whatever its mark says.
+    bool repeat = key->isAutoRepeat();
+    if (press)
+        repeat = !down_.insert(native).second || repeat;
+    else if (!repeat)
+        down_.erase(native);
+    if (!active_ || target_ == 0)
         return false;
-    const int virtualKey = KeyboardLayout::virtualKeyOfNativeKey(key->nativeScanCode());
-    if (virtualKey == 0)
-        return false;
-    Messages::postMessage(target_, KeyMessage, std::uint64_t(virtualKey), press ? 0 : ReleasedFlag);
-    return false;
+    if (!repeat) {
+        if (const int virtualKey = KeyboardLayout::virtualKeyOfNativeKey(native))
+            Messages::postMessage(target_, KeyMessage, std::uint64_t(virtualKey),
+                                  press ? 0 : ReleasedFlag);
+    }
+    // Every key, repeats too, is the capture's: the widgets under it never act on it.
+    return true;
 }

@@ -46,7 +46,9 @@ TEST(KeyCaptureHookOnX11, TypedKeysArriveOnceEachWithTheCodesOfTheirPositions) {
         [&] { return window.messages(KeyCaptureLibrary::KeyMessage).size() >= expected.size(); },
         10000));
     EXPECT_EQ(window.keyMessages(), expected);
-    EXPECT_EQ(window.swallowed, (std::vector<int>{Qt::Key_Return, Qt::Key_Return}));
+    // They were the capture's alone: the window saw only the b typed before.
+    EXPECT_EQ(window.handled.size(), 2u);
+    EXPECT_TRUE(window.swallowed.empty());
 
     library.SetHookStatus(0);
     library.removehook();

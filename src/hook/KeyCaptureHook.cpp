@@ -2,8 +2,40 @@
 
 #include "platform/KeyboardLayout.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
+
+#include <xcb/xcb.h>
+// The header names a field "explicit".
+#define explicit xcb_explicit
+#include <xcb/xkb.h>
+#undef explicit
+
+#include <cstdlib>
+
+namespace {
+
+// X11 repeats a held key as a release and a press, and Qt marks the pair as a repeat only
+// when the press is already in its queue as it reads the release: often it is not, and a held
+// key would read as one tapped again and again. Asked to, the server leaves out the releases
+// of repeats for this client, and every repeat is a press of a key that is already down.
+void setDetectableAutoRepeat(bool on) {
+    const auto* x11 =
+        qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return;
+    const xcb_query_extension_reply_t* xkb = xcb_get_extension_data(connection, &xcb_xkb_id);
+    if (!xkb || !xkb->present)
+        return;
+    const std::uint32_t flag = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
+    const xcb_xkb_per_client_flags_cookie_t cookie =
+        xcb_xkb_per_client_flags(connection, XCB_XKB_ID_USE_CORE_KBD, flag, on ? flag : 0, 0, 0, 0);
+    // Waited for, so no key typed after this comes the old way.
+    std::free(xcb_xkb_per_client_flags_reply(connection, cookie, nullptr));
+}
+
+}  // namespace
 
 KeyCaptureHook::~KeyCaptureHook() {
     remove();
@@ -22,6 +54,7 @@ void KeyCaptureHook::install() {
     remove();
     application->installEventFilter(this);
     watched_ = application;
+    setDetectableAutoRepeat(true);
     // The application may end before the library is unloaded.
     connect(application, &QObject::destroyed, this, [this] { watched_ = nullptr; });
 }
@@ -32,6 +65,7 @@ void KeyCaptureHook::remove() {
     watched_->removeEventFilter(this);
     disconnect(watched_, nullptr, this, nullptr);
     watched_ = nullptr;
+    setDetectableAutoRepeat(false);
 }
 
 bool KeyCaptureHook::eventFilter(QObject* receiver, QEvent* event) {

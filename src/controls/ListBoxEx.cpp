@@ -243,6 +243,7 @@ int CListBoxEx::rowNearest(const QPoint& position) const {
 }
 
 void CListBoxEx::openRename(int row) {
+    emit renameOpening(row);
     editRow_ = row;
     const QString text = rowText(row);
     editField_ = new QLineEdit(viewport());

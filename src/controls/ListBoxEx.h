@@ -84,6 +84,11 @@ public:
     // executable directory + "skins/icon/" + file name
     static QString iconPath(const QString& fileName);
 
+signals:
+    // A rename of the row is about to open and take the keys the user types; emitted before
+    // its field exists, so the owner can end whatever else takes keys first.
+    void renameOpening(int row);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

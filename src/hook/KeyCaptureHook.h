@@ -5,11 +5,14 @@
 #include <QObject>
 
 #include <cstdint>
+#include <set>
 
 // Reports every key pressed and released in this application's own windows as one message
 // 0x40A to one window: wParam the Windows virtual-key code of the key's position, lParam
 // 0x80 for a release and 0 for a press. It watches the application's events from outside
 // every window, so keys that a window swallows in its own key handler are still reported.
+// While keys are wanted they are the capture's alone: no widget sees them, so a focused list
+// does not move and Tab does not move the focus under a recording.
 class KeyCaptureHook : public QObject {
 public:
     static constexpr std::uint32_t KeyMessage = 0x40A;
@@ -36,4 +39,7 @@ private:
     QObject* watched_ = nullptr;
     WindowHandle target_ = 0;
     bool active_ = false;
+    // The native codes of the keys down now, whether or not keys are wanted, so that a key
+    // held from before a capture repeats nothing into it.
+    std::set<quint32> down_;
 };

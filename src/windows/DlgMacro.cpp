@@ -76,6 +76,11 @@ CDlgMacro::CDlgMacro(std::uint8_t keyCode, const KeyCaptureLibrary& hook, QWidge
           static_cast<QWidget*>(loopCountField_), static_cast<QWidget*>(delayField_)})
         control->installEventFilter(this);
     hook_.setwindowhwnd(handle());
+    // The name the user types is the rename's, not the macro's.
+    connect(macroList_, &CListBoxEx::renameOpening, this, [this] {
+        if (recording_)
+            selectionStop();
+    });
     loadMacros();
 }
 
@@ -144,7 +149,7 @@ void CDlgMacro::buttonStop() {
     selectionStop();
     if (autoDelayButton_->GetChecked()) {
         autoDelayButton_->SetChecked(false);
-        MacroTable::instance().SetAutoDelay(macroList_->selectedRow(), 0);
+        MacroTable::instance().SetAutoDelay(recordingMacro_, 0);
         lastEventTime_ = 0;
     }
 }
@@ -162,7 +167,8 @@ void CDlgMacro::recordKey(std::uint64_t wParam, std::int64_t lParam) {
     if (!recording_)
         return;
     const std::uint32_t now = TickCount::now();
-    const int macro = macroList_->selectedRow();
+    // Keys that came while the selection was moving still belong to the macro being recorded.
+    const int macro = recordingMacro_;
     MacroTable& table = MacroTable::instance();
     const std::optional<tagMacroInfo> record = table.RecordAt(macro);
     if (!record)
@@ -199,6 +205,7 @@ void CDlgMacro::onRecordClicked() {
         return;
     }
     recording_ = true;
+    recordingMacro_ = macro;
     hook_.SetHookStatus(1);
     MacroTable::instance().ClearEvents(macro);
     eventList_->clear();
@@ -383,6 +390,8 @@ void CDlgMacro::loadMacros() {
     eventList_->clear();
     for (const QString& name : table.names())
         macroList_->AddItem(CListBoxEx::IconNone, name);
+    // Each row added was scrolled to; the list opens at its first row.
+    macroList_->scrollToTop();
 }
 
 void CDlgMacro::storeMacros() {
@@ -427,6 +436,7 @@ void CDlgMacro::ShowAssignment() {
     if (assignment.type == AssignMacro && assignment.value >= 0 &&
         assignment.value < macroList_->count()) {
         macroList_->setSelectedRow(assignment.value);
+        macroList_->scrollToItem(macroList_->item(assignment.value));
         showMacro(assignment.value);
         return;
     }
@@ -497,7 +507,8 @@ bool CDlgMacro::eventFilter(QObject* watched, QEvent* event) {
                 hook_.SetHookStatus(0);
             return false;
         case QEvent::FocusOut:
-            if (field && recording_)
+            // A field that loses the focus because its page goes away resumes nothing.
+            if (field && recording_ && isVisible())
                 hook_.SetHookStatus(1);
             return false;
         default:

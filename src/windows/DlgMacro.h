@@ -66,7 +66,8 @@ private:
     void renamed(int row);
     void selectionChanged();
 
-    // Fills the macro list from the stored table; the last row stays selected.
+    // Fills the macro list from the stored table, scrolled to its top; the last row stays
+    // selected.
     void loadMacros();
     void showMacro(int index);
     void storeMacros();
@@ -75,6 +76,8 @@ private:
     const KeyCaptureLibrary& hook_;
 
     bool recording_ = false;
+    // The macro the recording goes into: the one selected when it began.
+    int recordingMacro_ = -1;
     bool autoDelayOn_ = false;
     // The last recorded key message; a repeat of it is dropped.
     std::uint64_t lastWParam_ = 0;

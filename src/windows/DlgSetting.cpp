@@ -202,6 +202,10 @@ void CDlgSetting::createPages() {
 
 void CDlgSetting::switchToPage(int number) {
     currentPage_ = number;
+    // A capture belongs to the page it began on, and none runs on the page shown next,
+    // whatever had the focus: ended first, nothing that hiding a page does brings it back.
+    singleCombPage_->StopCapture();
+    macroPage_->StopCapture();
     hook_.SetHookStatus(0);
     hook_.setwindowhwnd(handle_);
     for (int i = 0; i < PageCount; ++i)

@@ -90,6 +90,8 @@ CDlgSingleComb::CDlgSingleComb(std::uint8_t keyCode, const KeyCaptureLibrary& ho
     list_ = makePageList(this, ListId, skinRect(153, 53, 269, 140), 16, true);
     list_->setObjectName(QStringLiteral("combinationList"));
     list_->installEventFilter(this);
+    // The name the user types is the rename's, not a captured key.
+    connect(list_, &CListBoxEx::renameOpening, this, [this] { StopCapture(); });
     switchToSingleMode();
 }
 
@@ -184,6 +186,7 @@ void CDlgSingleComb::startCombinationCapture() {
         return;
     captureCount_ = 0;
     captureBuffer_ = tagCombKey();
+    captureRow_ = list_->selectedRow();
     capturing_ = true;
     hook_.SetHookStatus(1);
     showCapturing(*combCaptureButton_, true);
@@ -310,6 +313,8 @@ void CDlgSingleComb::loadCombinations() {
     for (const QString& name : table.names())
         list_->AddItem(CListBoxEx::IconNone, name);
     list_->setSelectedRow(-1);
+    // Each row added was scrolled to; the list opens at its first row.
+    list_->scrollToTop();
 }
 
 void CDlgSingleComb::storeCombinations() {
@@ -350,7 +355,8 @@ std::int64_t CDlgSingleComb::combinationKey(std::uint64_t wParam, std::int64_t l
         return 0;
     if (captureCount_ >= MaxCombinationKeys)
         return lParam;
-    const int row = list_->selectedRow();
+    // Keys that came while the selection was moving still belong to the running capture.
+    const int row = capturing_ ? captureRow_ : list_->selectedRow();
     if (row < 0 || !CombTable::instance().RecordAt(row))
         return 0;
     captureBuffer_.name = list_->rowText(row);
@@ -359,6 +365,7 @@ std::int64_t CDlgSingleComb::combinationKey(std::uint64_t wParam, std::int64_t l
     if (!capturing_ && !released) {
         // A key pressed while no capture runs begins one; releasing that key completes it.
         firstKey_ = wParam;
+        captureRow_ = row;
         capturing_ = true;
         captureCount_ = 0;
         captureBuffer_.keys = {};

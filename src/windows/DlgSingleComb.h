@@ -70,7 +70,7 @@ private:
     void selectionChanged();
     void renamed(int row);
 
-    // Fills the list from the stored table, with no selection.
+    // Fills the list from the stored table, with no selection, scrolled to its top.
     void loadCombinations();
     void clearDisplays();
     void storeCombinations();
@@ -87,6 +87,8 @@ private:
     // The combination being captured: its keys so far and the selected row's name.
     tagCombKey captureBuffer_;
     int captureCount_ = 0;
+    // The row a running capture fills: the one selected when it began.
+    int captureRow_ = -1;
     // The key whose press began the last capture that a key began (not the button); its
     // release completes that combination.
     std::uint64_t firstKey_ = 0;

@@ -220,3 +220,57 @@ TEST_F(KeySettingOnScreen, EnterLeavesItOpenAndACloseRequestClosesItBeforeTheMai
     xev.kill();
     xev.waitForFinished();
 }
+
+// Keys that would move a focused list (an arrow, a first letter) or the focus (Tab) are
+// captured like any other while a capture runs, and land in the entry selected when it
+// began: the list the user last clicked holds the keyboard focus all along.
+TEST_F(KeySettingOnScreen, KeysTypedIntoACaptureMoveNoList) {
+    QString dialog = openForKeyA();
+    ASSERT_FALSE(dialog.isEmpty());
+    ASSERT_TRUE(session.clickIn(dialog, MacroSelectorX, SelectorY));
+    ASSERT_TRUE(session.clickIn(dialog, MacroNewX, MacroNewY));
+    ASSERT_TRUE(session.clickIn(dialog, MacroNewX, MacroNewY));
+    ASSERT_TRUE(session.clickIn(dialog, FirstMacroX, FirstMacroY));
+    ASSERT_TRUE(session.clickIn(dialog, RecordX, RecordY));
+    ASSERT_TRUE(session.focus(dialog));
+    // Each press and release is seen as a row of the event list before the next is typed.
+    for (const char* key : {"x", "Down", "Tab"}) {
+        ASSERT_NO_FATAL_FAILURE(typeSeen(dialog, MacroEvents, {"keydown", key}));
+        ASSERT_NO_FATAL_FAILURE(typeSeen(dialog, MacroEvents, {"keyup", key}));
+    }
+    ASSERT_NO_FATAL_FAILURE(confirm(dialog));
+
+    const QByteArray macros = session.storedValue("MacroSetting");
+    ASSERT_EQ(macros.size(), 130404);
+    EXPECT_EQ(int32At(macros, MacroCountOffset), 2);
+    ASSERT_EQ(int32At(macros, 12) & 0xFFFF, 6);
+    const char recorded[] = {'\x58', 0, '\x58', 1, '\x28', 0, '\x28', 1, '\x09', 0, '\x09', 1};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(macros.at(16 + 8 * i), recorded[2 * i]) << i;
+        EXPECT_EQ(macros.at(16 + 8 * i + 1), recorded[2 * i + 1]) << i;
+    }
+    EXPECT_EQ(int32At(macros, 1304 + 12) & 0xFFFF, 0);  // the second macro got nothing
+    EXPECT_EQ(keyRecord(session.storedValue("KeySetting"), KeyA), std::pair(4, 0));
+
+    // Shift and C into the first of two combinations named "Combo 1" and "Combo 2": the C
+    // would jump to the second.
+    dialog = openForKeyA();
+    ASSERT_FALSE(dialog.isEmpty());
+    ASSERT_TRUE(session.clickIn(dialog, SingleCombSelectorX, SelectorY));
+    ASSERT_TRUE(session.clickIn(dialog, CombinationModeX, CombinationModeY));
+    ASSERT_TRUE(session.clickIn(dialog, CombinationNewX, CombinationNewY));
+    ASSERT_TRUE(session.clickIn(dialog, CombinationNewX, CombinationNewY));
+    ASSERT_TRUE(session.clickIn(dialog, FirstCombinationX, FirstCombinationY));
+    ASSERT_TRUE(session.clickIn(dialog, CombinationCaptureX, CombinationCaptureY));
+    ASSERT_TRUE(session.focus(dialog));
+    for (const char* key : {"shift", "c"})
+        ASSERT_NO_FATAL_FAILURE(typeSeen(dialog, CombinationText, {"keydown", key}));
+    ASSERT_TRUE(session.keys({"keyup", "c", "shift"}));
+    ASSERT_NO_FATAL_FAILURE(confirm(dialog));
+    const QByteArray combinations = session.storedValue("CombSetting");
+    ASSERT_EQ(combinations.size(), 52404);
+    EXPECT_EQ(int32At(combinations, CombinationCountOffset), 2);
+    EXPECT_EQ(combinations.left(4), QByteArray("\xA0\x43\x00\x00", 4));
+    EXPECT_EQ(combinations.mid(524, 4), QByteArray(4, '\0'));
+    EXPECT_EQ(keyRecord(session.storedValue("KeySetting"), KeyA), std::pair(8, 0));
+}

@@ -111,11 +111,22 @@ TEST_F(KeyCaptureHook, NothingIsReportedWhileTheStatusIs0) {
     EXPECT_EQ(window_.keyMessages(), (KeyMessages{pressed(65), released(65)}));
 }
 
-TEST_F(KeyCaptureHook, EnterIsCapturedThoughTheWindowSwallowsIt) {
+// While a capture runs every key is the capture's: no widget acts on it, not even on the keys
+// the window would swallow. Once the status is 0 the keys are the window's again.
+TEST_F(KeyCaptureHook, WhileTheStatusIs1TheKeysReachNoWidget) {
     library_->SetHookStatus(1);
     type(Qt::Key_Return, XKeyEnter);
-    EXPECT_EQ(window_.keyMessages(), (KeyMessages{pressed(13), released(13)}));
+    type(Qt::Key_A, XKeyA);
+    EXPECT_EQ(window_.keyMessages(),
+              (KeyMessages{pressed(13), released(13), pressed(65), released(65)}));
+    EXPECT_TRUE(window_.handled.empty());
+
+    library_->SetHookStatus(0);
+    type(Qt::Key_Return, XKeyEnter);
+    type(Qt::Key_A, XKeyA);
     EXPECT_EQ(window_.swallowed, (std::vector<int>{Qt::Key_Return, Qt::Key_Return}));
+    EXPECT_EQ(window_.handled.size(), 4u);
+    EXPECT_EQ(window_.keyMessages().size(), 4u);
 }
 
 TEST_F(KeyCaptureHook, AHeldKeyIsOnePressAndOneRelease) {
@@ -128,6 +139,47 @@ TEST_F(KeyCaptureHook, AHeldKeyIsOnePressAndOneRelease) {
     }
     send(QEvent::KeyRelease, Qt::Key_A, XKeyA);
     EXPECT_EQ(window_.keyMessages(), (KeyMessages{pressed(65), released(65)}));
+}
+
+// Some display servers repeat a held key as presses that the toolkit does not mark as
+// repeats: a press of a key that is already down is one all the same.
+TEST_F(KeyCaptureHook, APressOfAKeyAlreadyDownIsARepeatWhateverItsFlag) {
+    library_->SetHookStatus(1);
+    send(QEvent::KeyPress, Qt::Key_A, XKeyA);
+    send(QEvent::KeyPress, Qt::Key_A, XKeyA);
+    send(QEvent::KeyPress, Qt::Key_A, XKeyA);
+    send(QEvent::KeyRelease, Qt::Key_A, XKeyA);
+    EXPECT_EQ(window_.keyMessages(), (KeyMessages{pressed(65), released(65)}));
+
+    // Ctrl held while X repeats: each key once.
+    send(QEvent::KeyPress, Qt::Key_Control, 37);
+    send(QEvent::KeyPress, Qt::Key_X, 53);
+    send(QEvent::KeyPress, Qt::Key_X, 53);
+    send(QEvent::KeyRelease, Qt::Key_X, 53);
+    send(QEvent::KeyRelease, Qt::Key_Control, 37);
+    EXPECT_EQ(window_.keyMessages(), (KeyMessages{pressed(65), released(65), pressed(162),
+                                                  pressed(88), released(88), released(162)}));
+}
+
+TEST_F(KeyCaptureHook, AKeyHeldBeforeTheCaptureRepeatsNothingIntoIt) {
+    send(QEvent::KeyPress, Qt::Key_A, XKeyA);
+    library_->SetHookStatus(1);
+    send(QEvent::KeyPress, Qt::Key_A, XKeyA);
+    send(QEvent::KeyRelease, Qt::Key_A, XKeyA);
+    type(Qt::Key_A, XKeyA);
+    EXPECT_EQ(window_.keyMessages(), (KeyMessages{released(65), pressed(65), released(65)}));
+}
+
+// A key released while another program had the keyboard sends this one no release; it must
+// not read as held for ever.
+TEST_F(KeyCaptureHook, AKeyReleasedElsewhereIsPressedAfresh) {
+    library_->SetHookStatus(1);
+    send(QEvent::KeyPress, Qt::Key_A, XKeyA);
+    QEvent deactivated(QEvent::ApplicationDeactivate);
+    QCoreApplication::sendEvent(qApp, &deactivated);
+    send(QEvent::KeyPress, Qt::Key_A, XKeyA);
+    send(QEvent::KeyRelease, Qt::Key_A, XKeyA);
+    EXPECT_EQ(window_.keyMessages(), (KeyMessages{pressed(65), pressed(65), released(65)}));
 }
 
 TEST_F(KeyCaptureHook, KeyEventsWithoutAKnownKeyAreNotReported) {

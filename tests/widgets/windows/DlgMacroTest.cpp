@@ -234,4 +234,23 @@ TEST_F(MacroPage, ChangingTheSelectionEndsTheRecording) {
     EXPECT_EQ(record(0).eventCount, 0);  // cleared when its recording began
 }
 
+// A key typed just before the click that moves the selection arrives after the move: it is
+// still the recorded macro's.
+TEST_F(MacroPage, AKeyOnItsWayWhenTheSelectionMovesGoesIntoTheRecordedMacro) {
+    storeMacros(2);
+    open();
+    page_->show();
+    selectRow(macros(), 0);
+    click("recordButton");
+    Messages::postMessage(page(), KeyCaptureLibrary::KeyMessage, 'X', 0);
+    QTest::mouseClick(macros().viewport(), Qt::LeftButton, {},
+                      macros().visualItemRect(macros().item(1)).center());
+    deliverPosts();
+    EXPECT_FALSE(page_->isRecording());
+    ASSERT_EQ(record(0).eventCount, 1);
+    EXPECT_EQ(record(0).events[0], (MacroEvent{'X', 0, 0}));
+    EXPECT_EQ(record(1).eventCount, 1);  // as stored: B pressed
+    EXPECT_EQ(record(1).events[0].keyCode, 'B');
+}
+
 }  // namespace

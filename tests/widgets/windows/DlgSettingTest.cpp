@@ -245,6 +245,184 @@ TEST_F(KeySettingDialog, TypingANumberDuringARecordingIsNotRecorded) {
     EXPECT_EQ(MacroTable::instance().RecordAt(0)->eventCount, 2);
 }
 
+// While a capture runs, the keys that would move a focused list (arrows, Home, End, a first
+// letter) and Tab, which would move the focus, are captured like any other and move nothing:
+// every key lands in the entry that was selected when the capture began.
+TEST_F(KeySettingDialog, TypedKeysGoIntoTheCaptureAndMoveNothing) {
+    struct Key {
+        int qtKey;
+        quint32 xKey;
+        const char* text;
+        std::uint8_t virtualKey;
+    };
+    const Key keys[] = {
+        {Qt::Key_Shift, 50, "", 160}, {Qt::Key_M, 58, "m", 'M'},  {Qt::Key_C, 54, "c", 'C'},
+        {Qt::Key_Down, 116, "", 40},  {Qt::Key_End, 115, "", 35}, {Qt::Key_Home, 110, "", 36},
+        {Qt::Key_Up, 111, "", 38},    {Qt::Key_Tab, 23, "\t", 9},
+    };
+    for (const bool macro : {true, false}) {
+        SCOPED_TRACE(macro ? "macro" : "combination");
+        // Rows 0 to 3 named M0.. and C0..: a typed M or C would jump to row 2.
+        storeMacros(4);
+        storeCombinations(4);
+        assign(EditedKey, macro ? AssignMacro : AssignCombination, 1);
+        openShown();
+        dialog_->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog_.get()));
+        auto& list = child<CListBoxEx>(macro ? QStringLiteral("macroList")
+                                             : QStringLiteral("combinationList"));
+        ASSERT_EQ(list.selectedRow(), 1);
+        click(macro ? QStringLiteral("recordButton") : QStringLiteral("combinationCapture"));
+        list.setFocus();
+        ASSERT_TRUE(list.hasFocus());
+
+        for (const Key& key : keys)
+            type(key.qtKey, key.xKey, QString::fromLatin1(key.text));
+        EXPECT_EQ(list.selectedRow(), 1);
+        EXPECT_TRUE(list.hasFocus());
+        if (macro) {
+            EXPECT_TRUE(
+                static_cast<CDlgMacro*>(dialog_->page(CDlgSetting::MacroPage))->isRecording());
+            const tagMacroInfo recorded = *MacroTable::instance().RecordAt(1);
+            ASSERT_EQ(recorded.eventCount, 2 * int(std::size(keys)));
+            for (std::size_t i = 0; i < std::size(keys); ++i) {
+                EXPECT_EQ(recorded.events[2 * i], (MacroEvent{keys[i].virtualKey, 0, 0}));
+                EXPECT_EQ(recorded.events[2 * i + 1], (MacroEvent{keys[i].virtualKey, 1, 0}));
+            }
+            EXPECT_EQ(MacroTable::instance().RecordAt(2)->eventCount, 1);
+        } else {
+            EXPECT_TRUE(static_cast<CDlgSingleComb*>(dialog_->page(CDlgSetting::SingleCombPage))
+                            ->isCapturing());
+            EXPECT_EQ(CombTable::instance().RecordAt(1)->keys,
+                      (std::array<std::uint8_t, 4>{160, 'M', 'C', 40}));
+            EXPECT_EQ(CombTable::instance().RecordAt(2)->keys,
+                      (std::array<std::uint8_t, 4>{'C', 0, 0, 0}));
+        }
+        click(QStringLiteral("okButton"));
+        EXPECT_EQ(assignment(EditedKey),
+                  (KeyAssignment{EditedKey, macro ? AssignMacro : AssignCombination, 1}));
+    }
+}
+
+// Whatever had the focus when the page was left (here the pause field, whose focus pauses a
+// recording), no capture runs on the page shown next.
+TEST_F(KeySettingDialog, NoCaptureRunsAfterAPageSwitch) {
+    storeMacros(1);
+    storeCombinations(1);
+    assign(EditedKey, AssignCombination, 0);
+    openShown();
+    dialog_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog_.get()));
+    clickSelector(CDlgSetting::MacroPage);
+    auto& macros = child<CListBoxEx>(QStringLiteral("macroList"));
+    macros.setSelectedRow(0);
+    click(QStringLiteral("recordButton"));
+    auto& delay = child<QLineEdit>(QStringLiteral("delayField"));
+    delay.setFocus();
+    ASSERT_TRUE(delay.hasFocus());
+
+    clickSelector(CDlgSetting::SingleCombPage);
+    auto* page = static_cast<CDlgSingleComb*>(dialog_->page(CDlgSetting::SingleCombPage));
+    ASSERT_TRUE(page->inCombinationMode());
+    type(Qt::Key_X, 53, QStringLiteral("x"));
+    EXPECT_FALSE(page->isCapturing());
+    EXPECT_FALSE(child(QStringLiteral("combinationCapture")).GetChecked());
+    EXPECT_EQ(CombTable::instance().RecordAt(0)->keys, (std::array<std::uint8_t, 4>{'A', 0, 0, 0}));
+    EXPECT_FALSE(static_cast<CDlgMacro*>(dialog_->page(CDlgSetting::MacroPage))->isRecording());
+    click(QStringLiteral("okButton"));
+    EXPECT_EQ(assignment(EditedKey), (KeyAssignment{EditedKey, AssignCombination, 0}));
+    const std::vector<std::uint8_t> stored =
+        registryValue(QStringLiteral("CombSetting"), CombTable::ImageSize);
+    ASSERT_EQ(stored.size(), std::size_t(CombTable::ImageSize));
+    EXPECT_EQ(stored[0], 'A');
+}
+
+// A rename takes the keys the user types for the name: it ends a capture before it opens.
+TEST_F(KeySettingDialog, OpeningARenameEndsTheCapture) {
+    for (const bool macro : {true, false}) {
+        SCOPED_TRACE(macro ? "macro" : "combination");
+        storeMacros(2);
+        storeCombinations(2);
+        assign(EditedKey, macro ? AssignMacro : AssignCombination, 1);
+        openShown();
+        dialog_->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog_.get()));
+        auto& list = child<CListBoxEx>(macro ? QStringLiteral("macroList")
+                                             : QStringLiteral("combinationList"));
+        const QString capture =
+            macro ? QStringLiteral("recordButton") : QStringLiteral("combinationCapture");
+        click(capture);
+        ASSERT_TRUE(child(capture).GetChecked());
+
+        QTest::mouseDClick(list.viewport(), Qt::LeftButton, {},
+                           list.visualItemRect(list.item(1)).center());
+        ASSERT_NE(list.editField(), nullptr);
+        EXPECT_FALSE(child(capture).GetChecked());
+        list.editField()->clear();
+        type(Qt::Key_N, 57, QStringLiteral("n"));
+        type(Qt::Key_Return, XKeyEnter);
+        deliverPosts();
+        EXPECT_EQ(list.rowText(1), "n");
+        if (macro) {
+            EXPECT_FALSE(
+                static_cast<CDlgMacro*>(dialog_->page(CDlgSetting::MacroPage))->isRecording());
+            EXPECT_EQ(MacroTable::instance().RecordAt(1)->eventCount, 0);  // cleared at the start
+            EXPECT_EQ(MacroTable::instance().RecordAt(1)->name, "n");
+        } else {
+            EXPECT_FALSE(static_cast<CDlgSingleComb*>(dialog_->page(CDlgSetting::SingleCombPage))
+                             ->isCapturing());
+            EXPECT_EQ(CombTable::instance().RecordAt(1)->keys,
+                      (std::array<std::uint8_t, 4>{'B', 0, 0, 0}));
+            EXPECT_EQ(CombTable::instance().RecordAt(1)->name, "n");
+        }
+    }
+}
+
+// A list longer than it can show opens at its top, or where its selected entry is seen.
+TEST_F(KeySettingDialog, LongListsOpenAtTheirTopOrTheirSelection) {
+    struct Case {
+        int page;
+        int selected;  // -1: the key has no entry of the list
+    };
+    const Case cases[] = {
+        {CDlgSetting::MacroPage, -1},     {CDlgSetting::MacroPage, 0},
+        {CDlgSetting::MacroPage, 10},     {CDlgSetting::SingleCombPage, -1},
+        {CDlgSetting::SingleCombPage, 0}, {CDlgSetting::SingleCombPage, 10},
+        {CDlgSetting::BasePage, -1},      {CDlgSetting::BasePage, 13},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "page " << c.page << ", row " << c.selected);
+        storeMacros(MacroTable::PageLimit);
+        storeCombinations(MacroTable::PageLimit);
+        const std::int32_t type = c.page == CDlgSetting::MacroPage        ? AssignMacro
+                                  : c.page == CDlgSetting::SingleCombPage ? AssignCombination
+                                                                          : AssignSystem;
+        if (c.selected >= 0)
+            assign(EditedKey, AssignType(type), c.selected);
+        else
+            assign(EditedKey, type == AssignSystem ? AssignMacro : AssignSystem, 1);
+        openShown();
+        clickSelector(c.page);
+        if (c.page == CDlgSetting::SingleCombPage && c.selected < 0)
+            click(QStringLiteral("combinationMode"));
+        auto& list = *dialog_->page(c.page)->findChild<CListBoxEx*>(
+            c.page == CDlgSetting::MacroPage ? QStringLiteral("macroList") : QString());
+        ASSERT_EQ(list.selectedRow(), c.selected);
+        list.doItemsLayout();
+        QCoreApplication::processEvents();
+        const QRect shown = list.viewport()->rect();
+        ASSERT_LT(shown.height(), list.count() * list.rowHeight());  // too long to show whole
+        if (c.selected < 0) {
+            EXPECT_EQ(list.indexAt(QPoint(2, 2)).row(), 0);
+        } else {
+            EXPECT_TRUE(shown.contains(list.visualItemRect(list.item(c.selected))));
+            if (c.selected == 0) {
+                EXPECT_EQ(list.indexAt(QPoint(2, 2)).row(), 0);
+            }
+        }
+    }
+}
+
 TEST_F(KeySettingDialog, DraggingTheSurfaceMovesItAndEndsTheCaptures) {
     assign(EditedKey, AssignSingleKey, 'Q');
     openShown();

@@ -142,6 +142,23 @@ TEST_F(SingleCombPage, ARepeatedReportIsIgnoredAlsoAcrossCaptures) {
     EXPECT_EQ(CombTable::instance().RecordAt(0)->keys, (std::array<std::uint8_t, 4>{'B', 0, 0, 0}));
 }
 
+// A key typed just before the click that moves the selection arrives after the move: it is
+// still the captured combination's.
+TEST_F(SingleCombPage, AKeyOnItsWayWhenTheSelectionMovesGoesIntoTheCapturedCombination) {
+    storeCombinations(2);
+    assign(EditedKey, AssignCombination, 0);
+    open();
+    page_->show();
+    click("combinationCapture");
+    Messages::postMessage(page(), KeyCaptureLibrary::KeyMessage, 'X', 0);
+    QTest::mouseClick(list().viewport(), Qt::LeftButton, {},
+                      list().visualItemRect(list().item(1)).center());
+    deliverPosts();
+    EXPECT_FALSE(page_->isCapturing());
+    EXPECT_EQ(CombTable::instance().RecordAt(0)->keys, (std::array<std::uint8_t, 4>{'X', 0, 0, 0}));
+    EXPECT_EQ(CombTable::instance().RecordAt(1)->keys, (std::array<std::uint8_t, 4>{'B', 0, 0, 0}));
+}
+
 TEST_F(SingleCombPage, RenamingToNothingGivesTheCombinationText) {
     storeCombinations(2);
     assign(EditedKey, AssignCombination, 0);

@@ -13,9 +13,10 @@ namespace {
 
 // Pages the system's own tables cover (CodePageTables.cpp) are converted with them; glibc's
 // converters for the same pages differ in places, leave gaps undefined, and lose a byte after
-// some invalid pairs. The rest go through glibc, us-ascii on purpose: the system strips the top
-// bit there, where U+FFFD shows that the text is not what it claims. Code pages with neither use
-// the default code page: 20000, 20833, 20838, 29001, 52936 and the ISCII pages 57002 to 57011.
+// some invalid pairs. HZ (52936) is read through the table of 936. The rest go through glibc,
+// us-ascii on purpose: the system strips the top bit there, where U+FFFD shows that the text
+// is not what it claims. Code pages with neither use the default code page: 20000, 20833,
+// 20838, 29001 and the ISCII pages 57002 to 57011.
 constexpr std::pair<int, const char*> kConverters[] = {
     {420, "IBM420"},
     {870, "IBM870"},
@@ -104,6 +105,47 @@ QString convertWithTable(const CodePageTable& table, QByteArrayView bytes) {
     return out;
 }
 
+// HZ (RFC 1843): 7-bit text that "~{" and "~}" switch into and out of GB2312 pairs, each
+// byte with its top bit cleared. The pairs are read with the table of 936, which holds
+// GB2312; broken ones give U+FFFD per byte as in the other double-byte pages.
+QString convertHz(QByteArrayView bytes) {
+    const CodePageTable& gb = *findTable(936);
+    const qsizetype width = gb.lastTrail - gb.firstTrail + 1;
+    auto inGbRange = [](unsigned char byte) { return byte >= 0x21 && byte <= 0x7E; };
+    QString out;
+    out.reserve(bytes.size());
+    bool pairs = false;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        const char next = i + 1 < bytes.size() ? bytes[i + 1] : '\0';
+        if (byte == '~' && (next == '{' || next == '}')) {
+            pairs = next == '{';
+            ++i;
+            continue;
+        }
+        if (!pairs && byte == '~' && (next == '~' || next == '\n')) {
+            if (next == '~')
+                out += QLatin1Char('~');
+            ++i;  // a tilde before a line break joins the lines
+            continue;
+        }
+        if (pairs && inGbRange(byte)) {
+            const auto trail = static_cast<unsigned char>(next);
+            const unsigned row = gb.leads[byte | 0x80];
+            const char16_t unit =
+                row != 0 && inGbRange(trail)
+                    ? gb.pairs[qsizetype(row - 1) * width + ((trail | 0x80) - gb.firstTrail)]
+                    : char16_t(0);
+            if (unit != 0)
+                ++i;
+            out += unit != 0 ? QChar(unit) : QChar(QChar::ReplacementCharacter);
+            continue;
+        }
+        out += byte < 0x80 ? QChar(byte) : QChar(QChar::ReplacementCharacter);
+    }
+    return out;
+}
+
 const char* findConverter(int codePage) {
     for (const auto& [page, name] : kConverters)
         if (page == codePage)
@@ -111,14 +153,16 @@ const char* findConverter(int codePage) {
     return nullptr;
 }
 
+constexpr int Hz = 52936;
+
 const char* hostUtf16() {
     return QSysInfo::ByteOrder == QSysInfo::LittleEndian ? "UTF-16LE" : "UTF-16BE";
 }
 
 }  // namespace
 
-bool CodePage::hasTable(int codePage) {
-    return findTable(codePage) != nullptr;
+bool CodePage::isBuiltIn(int codePage) {
+    return findTable(codePage) != nullptr || codePage == Hz;
 }
 
 QByteArray CodePage::converterName(int codePage) {
@@ -127,13 +171,15 @@ QByteArray CodePage::converterName(int codePage) {
 }
 
 int CodePage::effectiveCodePage(int codePage) {
-    return hasTable(codePage) || findConverter(codePage) ? codePage : DefaultCodePage;
+    return isBuiltIn(codePage) || findConverter(codePage) ? codePage : DefaultCodePage;
 }
 
 QString CodePage::toUnicode(int codePage, QByteArrayView bytes) {
     codePage = effectiveCodePage(codePage);
     if (codePage == 65001)
         return QString::fromUtf8(bytes);
+    if (codePage == Hz)
+        return convertHz(bytes);
     if (const CodePageTable* table = findTable(codePage))
         return convertWithTable(*table, bytes);
     return toUnicode(findConverter(codePage), bytes);

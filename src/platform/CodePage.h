@@ -13,8 +13,9 @@ public:
     // What 0 and -1 (and any code page without a conversion here) stand for.
     static constexpr int DefaultCodePage = 1252;
 
-    // Whether the code page is converted with the system's own table.
-    static bool hasTable(int codePage);
+    // Whether the code page is converted here, with the system's own table (HZ through that
+    // of 936), rather than by glibc.
+    static bool isBuiltIn(int codePage);
     // The iconv name of a code page converted by glibc; empty for the others.
     static QByteArray converterName(int codePage);
     // The code page actually used for codePage: itself when it has a table or a converter,

@@ -102,6 +102,22 @@ TEST(CodePage, AnInvalidMultiByteSequenceGivesOneReplacementPerByteAndLosesNothi
             << codePage << " " << bytes.toHex().constData();
 }
 
+TEST(CodePage, HzTextIsReadThroughTheGb2312PartOf936) {
+    const std::tuple<QByteArray, QString> cases[] = {
+        {"a~{VPND~}b", u"a\u4E2D\u6587b"_qs},
+        {"~~ ~\n~x", u"~ ~x"_qs},  // an escaped tilde, a joined line, a tilde as it is
+        {"~{VP", u"\u4E2D"_qs},
+        // A broken pair gives one U+FFFD per byte and loses nothing after it; HZ has no bytes
+        // above 7F.
+        {"~{V\xE9~}<", u"\uFFFD\uFFFD<"_qs},
+        {"~{V", u"\uFFFD"_qs},
+        {"<\xE9>", u"<\uFFFD>"_qs},
+    };
+    for (const auto& [bytes, text] : cases)
+        EXPECT_EQ(CodePage::toUnicode(52936, bytes), text) << bytes.constData();
+    EXPECT_EQ(CodePage::effectiveCodePage(52936), 52936);
+}
+
 TEST(CodePage, UnmappableBytesBecomeReplacementCharacters) {
     EXPECT_EQ(CodePage::toUnicode(65001,
                                   "a\xFF"

@@ -47,7 +47,7 @@ TEST(CharsetTable, EveryCodePageHasAWorkingConverterOrTheDefault) {
         if (converter.isEmpty()) {
             EXPECT_EQ(
                 CodePage::effectiveCodePage(entry.codePage),
-                CodePage::hasTable(entry.codePage) ? entry.codePage : CodePage::DefaultCodePage);
+                CodePage::isBuiltIn(entry.codePage) ? entry.codePage : CodePage::DefaultCodePage);
             continue;
         }
         const iconv_t cd = iconv_open("UTF-16LE", converter.constData());

@@ -1,5 +1,7 @@
 #include "platform/CodePage.h"
 
+#include "platform/CodePageTables.h"
+
 #include <iconv.h>
 #include <cerrno>
 #include <cstring>
@@ -9,31 +11,15 @@
 
 namespace {
 
-// Code pages without an entry use the default code page: glibc has no converter for them
-// (720, the Mac Arabic/Hebrew/Greek/Turkish and CJK pages, 20000, 20833, 20838, 29001,
-// 52936, the ISCII pages).
+// Pages the system's own tables cover (CodePageTables.cpp) are converted with them; glibc's
+// converters for the same pages differ in places, leave gaps undefined, and lose a byte after
+// some invalid pairs. HZ (52936) is read through the table of 936. The rest go through glibc,
+// us-ascii on purpose: the system strips the top bit there, where U+FFFD shows that the text
+// is not what it claims. Code pages with neither use the default code page: 20000, 20833,
+// 20838, 29001 and the ISCII pages 57002 to 57011.
 constexpr std::pair<int, const char*> kConverters[] = {
-    {37, "IBM037"},
     {420, "IBM420"},
-    {437, "IBM437"},
-    {708, "ASMO-708"},
-    {737, "CP737"},
-    {775, "CP775"},
-    {850, "IBM850"},
-    {852, "IBM852"},
-    {857, "IBM857"},
-    {861, "IBM861"},
-    {862, "IBM862"},
-    {866, "IBM866"},
-    {869, "IBM869"},
     {870, "IBM870"},
-    {874, "CP874"},
-    {875, "IBM875"},
-    {932, "CP932"},
-    {936, "CP936"},
-    {949, "CP949"},
-    {950, "CP950"},
-    {1026, "IBM1026"},
     {1140, "IBM1140"},
     {1141, "IBM1141"},
     {1142, "IBM1142"},
@@ -46,20 +32,6 @@ constexpr std::pair<int, const char*> kConverters[] = {
     {1149, "IBM1149"},
     {1200, "UTF-16LE"},
     {1201, "UTF-16BE"},
-    {1250, "CP1250"},
-    {1251, "CP1251"},
-    {1252, "CP1252"},
-    {1253, "CP1253"},
-    {1254, "CP1254"},
-    {1255, "CP1255"},
-    {1256, "CP1256"},
-    {1257, "CP1257"},
-    {1258, "CP1258"},
-    {1361, "JOHAB"},
-    {10000, "MACINTOSH"},
-    {10007, "MAC-CYRILLIC"},
-    {10029, "MAC-CENTRALEUROPE"},
-    {10079, "MAC-IS"},
     {20002, "BIG5"},
     {20105, "ISO_646.IRV:1991"},
     {20106, "ISO646-DE"},
@@ -75,23 +47,10 @@ constexpr std::pair<int, const char*> kConverters[] = {
     {20290, "IBM290"},
     {20423, "IBM423"},
     {20424, "IBM424"},
-    {20866, "KOI8-R"},
     {20873, "IBM871"},
     {20880, "IBM880"},
     {20905, "IBM905"},
     {21025, "IBM1025"},
-    {21866, "KOI8-U"},
-    {28591, "ISO-8859-1"},
-    {28592, "ISO-8859-2"},
-    {28593, "ISO-8859-3"},
-    {28594, "ISO-8859-4"},
-    {28595, "ISO-8859-5"},
-    {28596, "ISO-8859-6"},
-    {28597, "ISO-8859-7"},
-    {28598, "ISO-8859-8"},
-    {28599, "ISO-8859-9"},
-    {28605, "ISO-8859-15"},
-    {38598, "ISO-8859-8"},
     {50220, "ISO-2022-JP"},
     {50221, "ISO-2022-JP"},
     {50222, "ISO-2022-JP"},
@@ -110,6 +69,83 @@ constexpr std::pair<int, const char*> kConverters[] = {
     {65005, "UTF-32"},
 };
 
+const CodePageTable* findTable(int codePage) {
+    for (std::size_t i = 0; i < kCodePageTableCount; ++i)
+        if (kCodePageTables[i].codePage == codePage)
+            return &kCodePageTables[i];
+    return nullptr;
+}
+
+// As the system converts, except that an undefined pair or a lead byte without its trail gives
+// U+FFFD for the lead byte alone and the next byte is read afresh: markup after a broken
+// character stays intact.
+QString convertWithTable(const CodePageTable& table, QByteArrayView bytes) {
+    QString out(bytes.size(), Qt::Uninitialized);
+    char16_t* units = reinterpret_cast<char16_t*>(out.data());
+    qsizetype used = 0;
+    const qsizetype width = table.lastTrail - table.firstTrail + 1;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        const unsigned row = table.leads ? table.leads[byte] : 0;
+        if (row == 0) {
+            units[used++] = table.singles[byte];
+            continue;
+        }
+        char16_t unit = 0;
+        if (i + 1 < bytes.size()) {
+            const auto trail = static_cast<unsigned char>(bytes[i + 1]);
+            if (trail >= table.firstTrail && trail <= table.lastTrail)
+                unit = table.pairs[qsizetype(row - 1) * width + (trail - table.firstTrail)];
+        }
+        if (unit != 0)
+            ++i;
+        units[used++] = unit != 0 ? unit : char16_t(QChar::ReplacementCharacter);
+    }
+    out.truncate(used);
+    return out;
+}
+
+// HZ (RFC 1843): 7-bit text that "~{" and "~}" switch into and out of GB2312 pairs, each
+// byte with its top bit cleared. The pairs are read with the table of 936, which holds
+// GB2312; broken ones give U+FFFD per byte as in the other double-byte pages.
+QString convertHz(QByteArrayView bytes) {
+    const CodePageTable& gb = *findTable(936);
+    const qsizetype width = gb.lastTrail - gb.firstTrail + 1;
+    auto inGbRange = [](unsigned char byte) { return byte >= 0x21 && byte <= 0x7E; };
+    QString out;
+    out.reserve(bytes.size());
+    bool pairs = false;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        const char next = i + 1 < bytes.size() ? bytes[i + 1] : '\0';
+        if (byte == '~' && (next == '{' || next == '}')) {
+            pairs = next == '{';
+            ++i;
+            continue;
+        }
+        if (!pairs && byte == '~' && (next == '~' || next == '\n')) {
+            if (next == '~')
+                out += QLatin1Char('~');
+            ++i;  // a tilde before a line break joins the lines
+            continue;
+        }
+        if (pairs && inGbRange(byte)) {
+            const auto trail = static_cast<unsigned char>(next);
+            const unsigned row = gb.leads[byte | 0x80];
+            const char16_t unit =
+                row != 0 && inGbRange(trail)
+                    ? gb.pairs[qsizetype(row - 1) * width + ((trail | 0x80) - gb.firstTrail)]
+                    : char16_t(0);
+            if (unit != 0)
+                ++i;
+            out += unit != 0 ? QChar(unit) : QChar(QChar::ReplacementCharacter);
+            continue;
+        }
+        out += byte < 0x80 ? QChar(byte) : QChar(QChar::ReplacementCharacter);
+    }
+    return out;
+}
+
 const char* findConverter(int codePage) {
     for (const auto& [page, name] : kConverters)
         if (page == codePage)
@@ -117,11 +153,17 @@ const char* findConverter(int codePage) {
     return nullptr;
 }
 
+constexpr int Hz = 52936;
+
 const char* hostUtf16() {
     return QSysInfo::ByteOrder == QSysInfo::LittleEndian ? "UTF-16LE" : "UTF-16BE";
 }
 
 }  // namespace
+
+bool CodePage::isBuiltIn(int codePage) {
+    return findTable(codePage) != nullptr || codePage == Hz;
+}
 
 QByteArray CodePage::converterName(int codePage) {
     const char* name = findConverter(codePage);
@@ -129,30 +171,24 @@ QByteArray CodePage::converterName(int codePage) {
 }
 
 int CodePage::effectiveCodePage(int codePage) {
-    return findConverter(codePage) ? codePage : DefaultCodePage;
+    return isBuiltIn(codePage) || findConverter(codePage) ? codePage : DefaultCodePage;
 }
 
 QString CodePage::toUnicode(int codePage, QByteArrayView bytes) {
     codePage = effectiveCodePage(codePage);
     if (codePage == 65001)
         return QString::fromUtf8(bytes);
+    if (codePage == Hz)
+        return convertHz(bytes);
+    if (const CodePageTable* table = findTable(codePage))
+        return convertWithTable(*table, bytes);
     return toUnicode(findConverter(codePage), bytes);
 }
 
 QString CodePage::toUnicode(const char* converter, QByteArrayView bytes) {
     iconv_t cd = iconv_open(hostUtf16(), converter);
-    if (cd == iconv_t(-1)) {
-        converter = findConverter(DefaultCodePage);
-        cd = iconv_open(hostUtf16(), converter);
-    }
     if (cd == iconv_t(-1))
-        return QString::fromLatin1(bytes);
-    // Windows-1252 leaves five bytes undefined; glibc rejects them, where the system's own
-    // converter gives the C1 control of the same value.
-    const bool windows1252 = std::strcmp(converter, findConverter(1252)) == 0;
-    auto isWindows1252Gap = [](unsigned char byte) {
-        return byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 || byte == 0x9D;
-    };
+        return toUnicode(DefaultCodePage, bytes);
 
     // Most code pages give at most one unit per byte; the buffer grows when one does not.
     QString out(bytes.size() + bytes.size() / 100 + 16, Qt::Uninitialized);
@@ -179,9 +215,7 @@ QString CodePage::toUnicode(const char* converter, QByteArrayView bytes) {
             // character, then carry on after the offending byte.
             if (used == out.size())
                 out.resize(out.size() * 2 + 16);
-            const auto byte = static_cast<unsigned char>(inLeft > 0 ? *in : 0);
-            const bool gap = windows1252 && errno == EILSEQ && isWindows1252Gap(byte);
-            out[used++] = gap ? QChar(byte) : QChar(QChar::ReplacementCharacter);
+            out[used++] = QChar(QChar::ReplacementCharacter);
             if (errno != EILSEQ || inLeft == 0) {
                 inLeft = 0;
                 return;

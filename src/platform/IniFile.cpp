@@ -1,62 +1,140 @@
 #include "platform/IniFile.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/RegularFile.h"
 
-#include <QByteArrayList>
-#include <QFile>
 #include <QFileInfo>
+#include <QList>
+#include <QtEndian>
 
 #include <optional>
 
 namespace {
-const QByteArray Utf8Bom("\xEF\xBB\xBF");
+enum class Encoding { Utf8, Utf16LittleEndian, Utf16BigEndian };
 
-// The file as lines of raw bytes, so that lines a write does not touch keep their bytes
-// even where they are not valid UTF-8.
+const struct {
+    QByteArrayView mark;
+    Encoding encoding;
+} kMarks[] = {
+    {"\xEF\xBB\xBF", Encoding::Utf8},
+    {"\xFF\xFE", Encoding::Utf16LittleEndian},
+    {"\xFE\xFF", Encoding::Utf16BigEndian},
+};
+
+struct Line {
+    QByteArray content;
+    QByteArray end;  // the bytes that ended it; empty for a last line without
+};
+
+// The file as lines of raw bytes in its own encoding, so that lines a write does not touch
+// keep their bytes, even where they are not valid text, and their own line ends. A line ends
+// at CR LF, LF or a lone CR, as on Windows.
 struct Lines {
-    QByteArrayList lines;
-    QByteArray newline = "\n";
-    bool bom = false;
+    Encoding encoding = Encoding::Utf8;
+    QByteArray mark;
+    QList<Line> lines;
+    QByteArray newline = "\n";  // for new lines: the file's first line end
+    bool complete = true;       // whether the whole file was read: only then may it be replaced
 
+    int unitSize() const { return encoding == Encoding::Utf8 ? 1 : 2; }
+
+    char16_t unitAt(const QByteArray& bytes, qsizetype at) const {
+        switch (encoding) {
+            case Encoding::Utf8:
+                return static_cast<unsigned char>(bytes[at]);
+            case Encoding::Utf16LittleEndian:
+                return qFromLittleEndian<char16_t>(bytes.constData() + at);
+            case Encoding::Utf16BigEndian:
+                return qFromBigEndian<char16_t>(bytes.constData() + at);
+        }
+        return 0;
+    }
+
+    QString decode(const QByteArray& bytes) const {
+        if (encoding == Encoding::Utf8)
+            return QString::fromUtf8(bytes);
+        QString text(bytes.size() / 2, Qt::Uninitialized);
+        for (qsizetype i = 0; i < text.size(); ++i)
+            text[i] = QChar(unitAt(bytes, 2 * i));
+        return text;
+    }
+
+    QByteArray encode(const QString& text) const {
+        if (encoding == Encoding::Utf8)
+            return text.toUtf8();
+        QByteArray bytes(text.size() * 2, Qt::Uninitialized);
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (encoding == Encoding::Utf16LittleEndian)
+                qToLittleEndian<char16_t>(text[i].unicode(), bytes.data() + 2 * i);
+            else
+                qToBigEndian<char16_t>(text[i].unicode(), bytes.data() + 2 * i);
+        }
+        return bytes;
+    }
+
+    // Empty when the file cannot be read: it exists but is not a regular file, or is not
+    // readable. A missing file reads as an empty one.
     static std::optional<Lines> read(const QString& path) {
         Lines file;
-        QFile in(path);
-        if (!in.exists())
+        if (!QFileInfo::exists(path))
             return file;
-        if (!in.open(QIODevice::ReadOnly))
+        const std::optional<RegularFile> in = RegularFile::read(path, IniFile::MaxFileBytes);
+        if (!in)
             return std::nullopt;
-        QByteArray bytes = in.readAll();
-        if (in.error() != QFileDevice::NoError)
-            return std::nullopt;
-        if (bytes.startsWith(Utf8Bom)) {
-            file.bom = true;
-            bytes.remove(0, Utf8Bom.size());
+        QByteArray bytes = in->bytes;
+        for (const auto& [mark, encoding] : kMarks) {
+            if (bytes.startsWith(mark)) {
+                file.mark = mark.toByteArray();
+                file.encoding = encoding;
+                bytes.remove(0, mark.size());
+                break;
+            }
         }
-        const qsizetype firstBreak = bytes.indexOf('\n');
-        if (firstBreak > 0 && bytes.at(firstBreak - 1) == '\r')
-            file.newline = "\r\n";
-        if (bytes.isEmpty())
-            return file;
-        file.lines = bytes.split('\n');
-        if (file.lines.back().isEmpty())
-            file.lines.pop_back();  // the break after the last line
-        for (QByteArray& line : file.lines)
-            if (line.endsWith('\r'))
-                line.chop(1);
+        const int unit = file.unitSize();
+        // Half a unit at the end becomes a whole one, so that lines added after it stay whole.
+        if (bytes.size() % unit != 0)
+            bytes.append(QByteArray(unit - bytes.size() % unit, '\0'));
+        const QByteArray lf = file.encode(QStringLiteral("\n"));
+        bool newlineFound = false;
+        qsizetype begin = 0;
+        for (qsizetype at = 0; at < bytes.size(); at += unit) {
+            const char16_t c = file.unitAt(bytes, at);
+            if (c != u'\r' && c != u'\n')
+                continue;
+            qsizetype endLength = unit;
+            if (c == u'\r' && at + unit < bytes.size() && file.unitAt(bytes, at + unit) == u'\n')
+                endLength += unit;
+            Line line{bytes.mid(begin, at - begin), bytes.mid(at, endLength)};
+            if (!newlineFound) {
+                file.newline = line.end;
+                newlineFound = true;
+            }
+            file.lines.append(std::move(line));
+            at += endLength - unit;
+            begin = at + unit;
+        }
+        // A line the bound cut off is not read: its value would be only part of what is stored.
+        if (begin < bytes.size() && !in->longerThan(IniFile::MaxFileBytes))
+            file.lines.append(Line{bytes.mid(begin), QByteArray()});
+        if (!newlineFound)
+            file.newline = lf;
+        file.complete = !in->longerThan(IniFile::MaxFileBytes);
         return file;
     }
 
+    QString text(qsizetype i) const { return decode(lines[i].content).trimmed(); }
+
+    void set(qsizetype i, const QString& text) { lines[i].content = encode(text); }
+
+    void insert(qsizetype i, const QString& text) { lines.insert(i, Line{encode(text), newline}); }
+
     QByteArray bytes() const {
-        QByteArray out = bom ? Utf8Bom : QByteArray();
-        for (const QByteArray& line : lines)
-            out += line + newline;
+        QByteArray out = mark;
+        for (const Line& line : lines)
+            out += line.content + (line.end.isEmpty() ? newline : line.end);
         return out;
     }
 };
-
-QString text(const QByteArray& line) {
-    return QString::fromUtf8(line).trimmed();
-}
 
 // The name of a section header line; null for any other line.
 QString sectionOf(const QString& line) {
@@ -108,10 +186,10 @@ struct SectionRange {
     qsizetype end = 0;
 };
 
-SectionRange findSection(const QByteArrayList& lines, const QString& section) {
+SectionRange findSection(const Lines& file, const QString& section) {
     SectionRange range;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QString name = sectionOf(text(lines[i]));
+    for (qsizetype i = 0; i < file.lines.size(); ++i) {
+        const QString name = sectionOf(file.text(i));
         if (name.isNull())
             continue;
         if (range.header >= 0) {
@@ -121,7 +199,7 @@ SectionRange findSection(const QByteArrayList& lines, const QString& section) {
         if (sameName(name, section.trimmed()))
             range.header = i;
     }
-    range.end = lines.size();
+    range.end = file.lines.size();
     return range;
 }
 
@@ -161,11 +239,11 @@ QString IniFile::readString(const QString& section, const QString& key,
     const std::optional<Lines> file = Lines::read(path_);
     if (!file)
         return intoBuffer(fallback);
-    const SectionRange range = findSection(file->lines, section);
+    const SectionRange range = findSection(*file, section);
     if (range.header < 0)
         return intoBuffer(fallback);
     for (qsizetype i = range.header + 1; i < range.end; ++i) {
-        const std::optional<Entry> entry = entryOf(text(file->lines[i]));
+        const std::optional<Entry> entry = entryOf(file->text(i));
         if (entry && sameName(entry->key, key.trimmed()))
             return intoBuffer(entry->value.value_or(fallback));
     }
@@ -176,31 +254,31 @@ bool IniFile::writeString(const QString& section, const QString& key, const QStr
     if (!acceptable(section, key, value))
         return false;
     std::optional<Lines> file = Lines::read(path_);
-    if (!file)
-        return false;  // never replace a file that could not be read
+    if (!file || !file->complete)
+        return false;  // never replace a file that could not be read whole
 
-    const QByteArray line = (key.trimmed() + QLatin1Char('=') + asWritten(value)).toUtf8();
-    QByteArrayList& lines = file->lines;
-    const SectionRange range = findSection(lines, section);
+    const QString line = key.trimmed() + QLatin1Char('=') + asWritten(value);
+    const SectionRange range = findSection(*file, section);
     if (range.header < 0) {
-        if (!lines.isEmpty() && !text(lines.back()).isEmpty())
-            lines.append(QByteArray());
-        lines.append(('[' + section.trimmed() + ']').toUtf8());
-        lines.append(line);
+        const qsizetype count = file->lines.size();
+        if (count > 0 && !file->text(count - 1).isEmpty())
+            file->insert(count, QString());
+        file->insert(file->lines.size(), QLatin1Char('[') + section.trimmed() + QLatin1Char(']'));
+        file->insert(file->lines.size(), line);
         return AtomicFile::replaceThroughLinks(path_, file->bytes());
     }
 
     qsizetype lastFilled = range.header;
     for (qsizetype i = range.header + 1; i < range.end; ++i) {
-        const QString current = text(lines[i]);
+        const QString current = file->text(i);
         const std::optional<Entry> entry = entryOf(current);
         if (entry && sameName(entry->key, key.trimmed())) {
-            lines[i] = line;
+            file->set(i, line);
             return AtomicFile::replaceThroughLinks(path_, file->bytes());
         }
         if (!current.isEmpty())
             lastFilled = i;
     }
-    lines.insert(lastFilled + 1, line);
+    file->insert(lastFilled + 1, line);
     return AtomicFile::replaceThroughLinks(path_, file->bytes());
 }

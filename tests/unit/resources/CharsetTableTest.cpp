@@ -45,7 +45,9 @@ TEST(CharsetTable, EveryCodePageHasAWorkingConverterOrTheDefault) {
     for (const auto& entry : CharsetTable::entries()) {
         const QByteArray converter = CodePage::converterName(entry.codePage);
         if (converter.isEmpty()) {
-            EXPECT_EQ(CodePage::effectiveCodePage(entry.codePage), CodePage::DefaultCodePage);
+            EXPECT_EQ(
+                CodePage::effectiveCodePage(entry.codePage),
+                CodePage::isBuiltIn(entry.codePage) ? entry.codePage : CodePage::DefaultCodePage);
             continue;
         }
         const iconv_t cd = iconv_open("UTF-16LE", converter.constData());

@@ -231,7 +231,8 @@ bool AtomicFile::replaceThroughLinks(const QString& path, const QByteArray& cont
     }
     const off_t keptEnd = existing.get() >= 0 && tail == Tail::Keep ? info.st_size : 0;
     const bool keepsTail = keptEnd > off_t(content.size());
-    if (keepsTail && info.st_blocks * 512 > off_t(content.size()) + MaxKeptTailData) {
+    // What the file has allocated is a bound on its data; blocks round each part up.
+    if (keepsTail && info.st_blocks * 512 > off_t(content.size()) + MaxKeptTailData + 65536) {
         errno = EFBIG;
         return false;
     }

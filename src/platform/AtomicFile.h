@@ -17,9 +17,10 @@ public:
     // Whether the bytes the existing file holds beyond the new content stay.
     enum class Tail { Drop, Keep };
 
-    // The most a kept tail may hold in data (holes cost nothing): a longer one would make
-    // every save copy it, and such a file is refused with EFBIG.
-    static constexpr std::int64_t MaxKeptTailData = std::int64_t(64) << 20;
+    // The most a kept tail may hold in data (holes cost nothing): every save copies it, and
+    // more would make a save cost more than the write of a whole profile file. A file with
+    // more is refused with EFBIG.
+    static constexpr std::int64_t MaxKeptTailData = std::int64_t(1) << 20;
 
     // For the tool's private files (the settings values): the name itself is replaced, and a
     // new file is readable by the user only.

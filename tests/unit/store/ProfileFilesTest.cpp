@@ -641,3 +641,15 @@ TEST_F(ProfileFilesTest, StaleTemporaryFilesGoAtStartAndNoneOfTheUsersFiles) {
     EXPECT_TRUE(QFile::exists(files[2]));
     EXPECT_TRUE(QFile::exists(files[3]));
 }
+
+TEST_F(ProfileFilesTest, AFileWithFarMoreDataThanAProfileIsLeftAloneAndThatSaidOnce) {
+    const QString path = inProfileFolder("Profile 1.pro");
+    profiles.LoadCurrentProfile(0);
+    const QByteArray content = fileBytes(path) + QByteArray(3 << 20, 'd');
+    writeRaw(path, content);
+    KeyTable::instance().entry(20) = {20, AssignSingleKey, 0x41};
+    for (int save = 0; save < 3; ++save)
+        profiles.SaveCurrentProfile(0);
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_TRUE(fileBytes(path) == content);
+}

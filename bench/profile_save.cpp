@@ -74,9 +74,10 @@ bool tailKept(const QString& path, const Shape& shape) {
         return false;
     if (shape.size == qint64(ProfileImage::Size))
         return true;
-    const QByteArray expected = shape.denseTail > 0 && shape.size == qint64(ProfileImage::Size) + shape.denseTail
-                                    ? QByteArray(Marker.size(), 'd')
-                                    : Marker;
+    const QByteArray expected =
+        shape.denseTail > 0 && shape.size == qint64(ProfileImage::Size) + shape.denseTail
+            ? QByteArray(Marker.size(), 'd')
+            : Marker;
     return file.seek(shape.size - Marker.size()) && file.read(Marker.size()) == expected;
 }
 
@@ -120,13 +121,16 @@ int main(int argc, char** argv) {
         return 1;
     }
     for (const Shape& shape : shapes) {
-        const QString app = root.path() + QLatin1Char('/') + QLatin1String(shape.name) + QLatin1Char('/');
+        const QString app =
+            root.path() + QLatin1Char('/') + QLatin1String(shape.name) + QLatin1Char('/');
         QDir().mkpath(app + QStringLiteral("Profile"));
         if (!writeProfileFile(app + QStringLiteral("Profile/Profile 1.pro"), shape)) {
             std::fprintf(stderr, "cannot write the %s profile file\n", shape.name);
             return 1;
         }
-        benchmark::RegisterBenchmark(shape.name, save, shape, app)->UseRealTime()->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(shape.name, save, shape, app)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
     }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

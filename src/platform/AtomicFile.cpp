@@ -138,13 +138,13 @@ bool copyRange(int in, int out, off_t from, off_t size) {
             ssize_t copied = ::copy_file_range(in, &inAt, out, &outAt, std::size_t(hole - data), 0);
             if (copied < 0 && errno == EINTR)
                 continue;
-            if (copied < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL ||
-                               errno == EOPNOTSUPP)) {
+            if (copied < 0 &&
+                (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
                 // The kernel cannot copy between these two: through a buffer, in pieces.
                 buffer.resize(1 << 20);
-                copied = ::pread(in, buffer.data(),
-                                 std::size_t(std::min<off_t>(off_t(buffer.size()), hole - data)),
-                                 data);
+                copied =
+                    ::pread(in, buffer.data(),
+                            std::size_t(std::min<off_t>(off_t(buffer.size()), hole - data)), data);
                 if (copied > 0 && !writeAllAt(out, buffer.data(), copied, data))
                     return false;
             }
@@ -302,11 +302,11 @@ QString AtomicFile::resolveLinks(const QString& path) {
 
 bool AtomicFile::isTemporaryName(const QByteArray& fileName) {
     const qsizetype mark = fileName.size() - TemporaryLetters - TemporaryMark.size();
-    if (mark < 2 || !fileName.startsWith('.') || fileName.mid(mark, TemporaryMark.size()) != TemporaryMark)
+    if (mark < 2 || !fileName.startsWith('.') ||
+        fileName.mid(mark, TemporaryMark.size()) != TemporaryMark)
         return false;
-    return std::all_of(fileName.end() - TemporaryLetters, fileName.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-    });
+    return std::all_of(fileName.end() - TemporaryLetters, fileName.end(),
+                       [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); });
 }
 
 int AtomicFile::removeStaleTemporaries(const QString& folder) {

@@ -130,7 +130,7 @@ bool ProfileFiles::canRecord(int index, const QString& path) const {
 
 void ProfileFiles::removeStaleTemporaries() {
     // The folders the profile routines write: the index file's and the profiles'.
-    AtomicFile::removeStaleTemporaries(Paths::executableDirectory());
+    AtomicFile::removeStaleTemporaries(QFileInfo(iniPath()).absolutePath());
     AtomicFile::removeStaleTemporaries(profileDirectory());
 }
 
@@ -182,8 +182,9 @@ QString ProfileFiles::resolve(int index, NewFile newFile) {
         RecordProfilePath(index, fallback);
         return fallback;
     }
-    const bool made = newFile == NewFile::Defaults ? CreateDefaultProfileFile(index, fallback)
-                                                   : createFromRunningConfiguration(index, fallback);
+    const bool made = newFile == NewFile::Defaults
+                          ? CreateDefaultProfileFile(index, fallback)
+                          : createFromRunningConfiguration(index, fallback);
     return made ? fallback : QString();
 }
 
@@ -238,8 +239,7 @@ bool ProfileFiles::ReadProfileFile(const QString& path) {
 bool ProfileFiles::WriteProfileFile(const QString& path) {
     // Only the profile's own bytes are read; whatever the file holds beyond them stays
     // without being read.
-    const std::optional<RegularFile> existing =
-        RegularFile::read(path, qint64(ProfileImage::Size));
+    const std::optional<RegularFile> existing = RegularFile::read(path, qint64(ProfileImage::Size));
     if (!existing) {
         reportFileError(path, RegularFile::isRegular(path) ? EACCES : ENOENT);
         return false;

@@ -29,7 +29,8 @@ bool sameFile(const QString& a, const QString& b) {
         return false;
     if (QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath())
         return true;
-    struct stat first {}, second {};
+    struct stat first {
+    }, second{};
     return ::stat(QFile::encodeName(a).constData(), &first) == 0 &&
            ::stat(QFile::encodeName(b).constData(), &second) == 0 &&
            first.st_dev == second.st_dev && first.st_ino == second.st_ino;
@@ -143,8 +144,7 @@ QString CDlgProfile::nameRefusal(int index, const QString& name, const QString& 
     if (rowOfFile(newPath, index) >= 0)
         return QStringLiteral("Another profile uses the file %1 already.").arg(newPath);
     if (!files_.canRecord(index, newPath))
-        return QStringLiteral("The name \"%1\" makes the profile file's path too long.")
-            .arg(name);
+        return QStringLiteral("The name \"%1\" makes the profile file's path too long.").arg(name);
     // A file that is no profile's - or another program's - would be overwritten on OK. The
     // files the rows had when the dialog opened are theirs: a row may take its name back.
     if (lies(newPath) && std::none_of(keptPaths_.begin(), keptPaths_.end(),

@@ -125,7 +125,8 @@ TEST_F(ProfileFilesOnScreen, AHugeProfileFileIsSavedWithItsTailAndItsHoles) {
     // The save writes the keys in key code order: the file changes once it is done.
     ASSERT_TRUE(waitUntil([&] { return head(profile).mid(ProfileKeyOffset) != keys; },
                           HaldaSession::WaitMs));
-    EXPECT_EQ(keyRecord(head(profile).mid(ProfileKeyOffset), KeyA), std::pair(AssignSingleKey, 0x42));
+    EXPECT_EQ(keyRecord(head(profile).mid(ProfileKeyOffset), KeyA),
+              std::pair(AssignSingleKey, 0x42));
     QFile file(profile);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.size(), size);
@@ -150,14 +151,16 @@ TEST_F(ProfileFilesOnScreen, IndexEntriesNamingAFifoOrADeviceGiveTheDefaultFiles
     // The start neither blocks on the FIFO nor reads the device.
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(apply());
-    EXPECT_TRUE(waitUntil([&] { return QFileInfo(profileFolder() + "Profile 1.pro").size() == ProfileSize; },
-                          HaldaSession::WaitMs));
+    EXPECT_TRUE(waitUntil(
+        [&] { return QFileInfo(profileFolder() + "Profile 1.pro").size() == ProfileSize; },
+        HaldaSession::WaitMs));
 
     ASSERT_EQ(session.companionControl({"--post-load-profile", "1"}), 0);
     ASSERT_TRUE(session.waitForToolToCatchUp());
     ASSERT_NO_FATAL_FAILURE(apply());
-    EXPECT_TRUE(waitUntil([&] { return QFileInfo(profileFolder() + "Profile 2.pro").size() == ProfileSize; },
-                          HaldaSession::WaitMs));
+    EXPECT_TRUE(waitUntil(
+        [&] { return QFileInfo(profileFolder() + "Profile 2.pro").size() == ProfileSize; },
+        HaldaSession::WaitMs));
     EXPECT_TRUE(QFileInfo(fifo).exists());
     struct stat info {};
     ASSERT_EQ(::stat(QFile::encodeName(fifo).constData(), &info), 0);

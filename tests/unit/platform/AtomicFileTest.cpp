@@ -104,7 +104,8 @@ QByteArray bytesAt(const QString& path, qint64 at, qint64 count) {
 
 // A file of `size` bytes whose content is only `head` at 0 and `marker` at its very end; the
 // rest is a hole.
-void writeSparse(const QString& path, const QByteArray& head, off_t size, const QByteArray& marker) {
+void writeSparse(const QString& path, const QByteArray& head, off_t size,
+                 const QByteArray& marker) {
     writeRaw(path, head);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
@@ -169,7 +170,8 @@ TEST_F(AtomicFileTest, AKeptTailStaysWithItsHolesWithoutBeingCopiedWhole) {
     writeSparse(path, QByteArray(4096, 'o'), size, "the end");
     ::chmod(QFile::encodeName(path).constData(), 0640);
 
-    ASSERT_TRUE(AtomicFile::replaceThroughLinks(path, QByteArray(3000, 'n'), AtomicFile::Tail::Keep));
+    ASSERT_TRUE(
+        AtomicFile::replaceThroughLinks(path, QByteArray(3000, 'n'), AtomicFile::Tail::Keep));
     EXPECT_EQ(sizeOf(path), size);
     EXPECT_EQ(bytesAt(path, 0, 4096), QByteArray(3000, 'n') + QByteArray(1096, 'o'));
     EXPECT_EQ(bytesAt(path, size - 7, 7), "the end");
@@ -230,18 +232,18 @@ TEST_F(AtomicFileTest, StaleTemporaryFilesOfOursAreRemovedAndNothingElse) {
     make(".x.halda-abcdefg", true);
     make(".halda-abcdef", true);
     make("Profile 1.pro", true);
-    ASSERT_EQ(::symlink("Profile 1.pro",
-                        QFile::encodeName(folder + "/.link.halda-abcdef").constData()),
-              0);
+    ASSERT_EQ(
+        ::symlink("Profile 1.pro", QFile::encodeName(folder + "/.link.halda-abcdef").constData()),
+        0);
     QDir().mkpath(folder + "/.dir.halda-abcdef");
 
     EXPECT_EQ(AtomicFile::removeStaleTemporaries(folder), 3);
     QStringList left = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
                                               QDir::NoDotAndDotDot);
     left.sort();
-    EXPECT_EQ(left, (QStringList{".Profile 1.pro.bak", ".Profile 2.pro.halda-abcdef",
-                                 ".dir.halda-abcdef", ".halda-abcdef", ".link.halda-abcdef",
-                                 ".x.halda-ABCDEF", ".x.halda-abcdefg", "Profile 1.pro",
-                                 "Profile 1.pro.halda-abcdef"}));
+    EXPECT_EQ(left,
+              (QStringList{".Profile 1.pro.bak", ".Profile 2.pro.halda-abcdef", ".dir.halda-abcdef",
+                           ".halda-abcdef", ".link.halda-abcdef", ".x.halda-ABCDEF",
+                           ".x.halda-abcdefg", "Profile 1.pro", "Profile 1.pro.halda-abcdef"}));
     EXPECT_EQ(AtomicFile::removeStaleTemporaries(dir + "/missing"), 0);
 }

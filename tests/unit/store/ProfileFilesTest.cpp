@@ -423,8 +423,9 @@ TEST_F(ProfileFilesTest, AtStartAFileMadeAnewHoldsTheLoadedConfigurationNotDefau
     // settings, a removed Profile folder, or a new application folder.
     profiles.LoadStartupProfile(0);
     const QString path = inProfileFolder("Profile 1.pro");
-    EXPECT_EQ(fileBytes(path),
-              profileBytes({.name = "Profile 1", .comb = 0x44, .macro = 0x33, .keys = keysInMemory}));
+    EXPECT_EQ(
+        fileBytes(path),
+        profileBytes({.name = "Profile 1", .comb = 0x44, .macro = 0x33, .keys = keysInMemory}));
     EXPECT_EQ(recorded(0), path);
     EXPECT_EQ(KeyTable::instance().entry(20), (KeyAssignment{20, AssignMacro, 0}));
     EXPECT_EQ(MacroTable::image()[0], 0x33);
@@ -451,7 +452,8 @@ TEST_F(ProfileFilesTest, AFileAtTheDefaultPathIsTakenOverWhenTheIndexNamesNoFile
                  {"a missing file", app + "missing.pro"},
                  {"a FIFO", app + "fifo.pro"},
                  {"a device", "/dev/zero"}};
-    const QByteArray mine = profileBytes({.name = "Mine", .comb = 1, .keys = keySection(AssignMedia, 0)});
+    const QByteArray mine =
+        profileBytes({.name = "Mine", .comb = 1, .keys = keySection(AssignMedia, 0)});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         writeRaw(inProfileFolder("Profile 3.pro"), mine);
@@ -465,7 +467,8 @@ TEST_F(ProfileFilesTest, AFileAtTheDefaultPathIsTakenOverWhenTheIndexNamesNoFile
         record(2, c.recordedPath);
         EXPECT_EQ(profiles.LoadProfileRow(2).image.toByteArray(), mine);
         profiles.SaveCurrentProfile(2);
-        EXPECT_EQ(fileBytes(inProfileFolder("Profile 3.pro")).mid(KeysAt), keySection(AssignMedia, 0));
+        EXPECT_EQ(fileBytes(inProfileFolder("Profile 3.pro")).mid(KeysAt),
+                  keySection(AssignMedia, 0));
     }
     EXPECT_TRUE(QFileInfo(app + "a folder.pro").isDir());
     EXPECT_TRUE(messages.isEmpty());
@@ -585,7 +588,8 @@ TEST_F(ProfileFilesTest, AHugeProfileFileIsReadAndSavedByItsProfileBytesOnly) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.size(), size);
-    EXPECT_EQ(file.read(ProfileSize).mid(KeysAt, 12), QByteArray("\x14\0\0\0\x09\0\0\0\x41\0\0\0", 12));
+    EXPECT_EQ(file.read(ProfileSize).mid(KeysAt, 12),
+              QByteArray("\x14\0\0\0\x09\0\0\0\x41\0\0\0", 12));
     ASSERT_TRUE(file.seek(size - 4));
     EXPECT_EQ(file.read(4), "tail");
     struct stat info {};
@@ -628,7 +632,8 @@ TEST_F(ProfileFilesTest, OnlyAFileOfExactlyAProfilesSizeCanBeImported) {
 
 TEST_F(ProfileFilesTest, StaleTemporaryFilesGoAtStartAndNoneOfTheUsersFiles) {
     QDir().mkpath(app + "Profile");
-    const QStringList files = {app + ".Profile.ini.halda-abc123", app + "Profile/.Profile 1.pro.halda-000aaa",
+    const QStringList files = {app + ".Profile.ini.halda-abc123",
+                               app + "Profile/.Profile 1.pro.halda-000aaa",
                                app + "Profile/.Mine.pro.old", app + "Profile/Mine.pro"};
     for (const QString& file : files) {
         writeRaw(file, "x");

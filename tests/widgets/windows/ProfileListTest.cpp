@@ -188,8 +188,8 @@ TEST_F(ProfileListTest, NoMoreThanFifteenCharactersCanBeTyped) {
 
 TEST_F(ProfileListTest, ANameThatCannotBeItsOwnFileNameIsRefusedAndTheUserToldWhy) {
     QStringList messages;
-    const MessageBox::Presenter previous = MessageBox::setPresenter(
-        [&](const QString&, const QString& text) { messages << text; });
+    const MessageBox::Presenter previous =
+        MessageBox::setPresenter([&](const QString&, const QString& text) { messages << text; });
     QStringList checked;
     list->setNameCheck([&](const QString& name, const QString& newPath) {
         checked << newPath;
@@ -232,8 +232,8 @@ TEST_F(ProfileListTest, ANameThatCannotBeItsOwnFileNameIsRefusedAndTheUserToldWh
 
 TEST_F(ProfileListTest, ARowWithoutAFileKeepsItsEmptyName) {
     QStringList messages;
-    const MessageBox::Presenter previous = MessageBox::setPresenter(
-        [&](const QString&, const QString& text) { messages << text; });
+    const MessageBox::Presenter previous =
+        MessageBox::setPresenter([&](const QString&, const QString& text) { messages << text; });
     profile = ProfileRow();
     list->showRow();
     typeName("Named");
@@ -249,8 +249,8 @@ TEST_F(ProfileListTest, TheProgramPickerListsFoldersAndExecutableFiles) {
     QDir().mkpath(folder + "/games");
     writeRaw(folder + "/notes.txt", "not a program");
     writeRaw(folder + "/racer", "#!/bin/sh\n");
-    QFile(folder + "/racer").setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                            QFileDevice::ExeOwner);
+    QFile(folder + "/racer")
+        .setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     QFileDialog picker(nullptr, QString(), folder);
     ProfileFileDialogs::prepare(picker, ProfileFileDialogs::PickProgram);
@@ -265,7 +265,11 @@ TEST_F(ProfileListTest, TheProgramPickerListsFoldersAndExecutableFiles) {
         names.sort();
         return names;
     };
-    EXPECT_TRUE(waitUntil([&] { return listed() == QStringList{"games", "racer"}; }, 10000))
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return listed() == QStringList{"games", "racer"};
+        },
+        10000))
         << listed().join(", ").toStdString();
 }
 

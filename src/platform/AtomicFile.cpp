@@ -27,6 +27,9 @@ const QByteArray TemporaryMark = ".halda-";
 constexpr int TemporaryLetters = 6;
 // The target's name is cut in the temporary file's name, which must stay within NAME_MAX.
 constexpr qsizetype MaxNameInTemporary = 200;
+// Allocation rounds every part of a file up to whole blocks: what a kept tail may take beyond
+// its data.
+constexpr off_t BlockSlack = 65536;
 
 // Closes a descriptor on every way out, keeping errno as the failure set it.
 class Fd {
@@ -118,8 +121,10 @@ bool commit(Fd& fd, const QByteArray& temporary, const QFileInfo& target) {
 }
 
 // Copies [from, size) of one file into another at the same offsets, skipping holes, which
-// the destination (already of the full size) keeps as holes.
-bool copyRange(int in, int out, off_t from, off_t size) {
+// the destination (already of the full size) keeps as holes. More data than the budget (a
+// file system that cannot tell holes from data, or a file that grew meanwhile) fails with
+// EFBIG.
+bool copyRange(int in, int out, off_t from, off_t size, off_t budget) {
     std::vector<char> buffer;
     off_t at = from;
     while (at < size) {
@@ -133,6 +138,11 @@ bool copyRange(int in, int out, off_t from, off_t size) {
         if (hole < 0)
             hole = size;
         hole = std::min(hole, size);
+        budget -= hole - data;
+        if (budget < 0) {
+            errno = EFBIG;
+            return false;
+        }
         while (data < hole) {
             loff_t inAt = data, outAt = data;
             ssize_t copied = ::copy_file_range(in, &inAt, out, &outAt, std::size_t(hole - data), 0);
@@ -231,8 +241,8 @@ bool AtomicFile::replaceThroughLinks(const QString& path, const QByteArray& cont
     }
     const off_t keptEnd = existing.get() >= 0 && tail == Tail::Keep ? info.st_size : 0;
     const bool keepsTail = keptEnd > off_t(content.size());
-    // What the file has allocated is a bound on its data; blocks round each part up.
-    if (keepsTail && info.st_blocks * 512 > off_t(content.size()) + MaxKeptTailData + 65536) {
+    // What the file has allocated is a bound on its data.
+    if (keepsTail && info.st_blocks * 512 > off_t(content.size()) + MaxKeptTailData + BlockSlack) {
         errno = EFBIG;
         return false;
     }
@@ -260,7 +270,8 @@ bool AtomicFile::replaceThroughLinks(const QString& path, const QByteArray& cont
     if (!writeAllAt(fd.get(), content.constData(), content.size(), 0))
         return fail();
     if (keepsTail && (::ftruncate(fd.get(), keptEnd) != 0 ||
-                      !copyRange(existing.get(), fd.get(), off_t(content.size()), keptEnd)))
+                      !copyRange(existing.get(), fd.get(), off_t(content.size()), keptEnd,
+                                 MaxKeptTailData + BlockSlack)))
         return fail();
     existing.reset();
     return commit(fd, temporary, target);

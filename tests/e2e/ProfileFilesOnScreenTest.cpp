@@ -7,6 +7,7 @@
 #include "support/TempWorld.h"
 #include "support/WaitUntil.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -165,4 +166,29 @@ TEST_F(ProfileFilesOnScreen, IndexEntriesNamingAFifoOrADeviceGiveTheDefaultFiles
     struct stat info {};
     ASSERT_EQ(::stat(QFile::encodeName(fifo).constData(), &info), 0);
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
+}
+
+TEST_F(ProfileFilesOnScreen, TemporaryFilesThatKilledSavesLeftGoAtTheNextStart) {
+    const QString settings = TempWorld::current().configHome() + "/Quorv/Zelt/";
+    ASSERT_NO_FATAL_FAILURE(storeValue("RateSetting", QByteArray("\x08\x00\x00\x00", 4)));
+    QDir().mkpath(profileFolder());
+    const QStringList left = {settings + ".KeySetting.halda-4x7q2m",
+                              session.appDir() + ".Profile.ini.halda-0a1b2c",
+                              profileFolder() + ".Profile 1.pro.halda-zz9y8x"};
+    const QString usersOwn = profileFolder() + ".Profile 1.pro.backup";
+    for (const QString& path : left + QStringList{usersOwn}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("half written");
+        file.close();
+        // From a run before this one.
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-600),
+                                     QFileDevice::FileModificationTime));
+    }
+    ASSERT_NO_FATAL_FAILURE(start());
+    for (const QString& path : left)
+        EXPECT_TRUE(waitUntil([&] { return !QFile::exists(path); }, HaldaSession::WaitMs))
+            << path.toStdString();
+    EXPECT_TRUE(QFile::exists(usersOwn));
 }

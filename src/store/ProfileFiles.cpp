@@ -7,6 +7,7 @@
 #include "platform/LittleEndian.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
+#include "platform/RegularFile.h"
 #include "store/ProfileView.h"
 
 #include <QDir>
@@ -14,6 +15,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 const QString ProfileExtension = QStringLiteral("pro");
@@ -37,29 +40,36 @@ void writeDefaultKeySection(ProfileImage::KeySection keys) {
         putDefaultRecord(keys, record++, code);
 }
 
-// A file's content as it is read into a zeroed image; none when it cannot be opened.
+// A file's content as it is read into a zeroed image; none when it is no regular file or
+// cannot be read. Never more than a profile holds is read, whatever lies there.
 std::optional<ProfileImage> readImage(const QString& path) {
-    if (path.isEmpty() || !QFileInfo(path).isFile())
+    const std::optional<RegularFile> file = RegularFile::read(path, qint64(ProfileImage::Size));
+    if (!file)
         return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return ProfileImage::fromFileContent(file.read(qint64(ProfileImage::Size)));
+    return ProfileImage::fromFileContent(file->bytes);
 }
 
-// Creates or replaces a file whole. The profile folder is made first where the file is to
-// lie in it.
-bool writeFile(const QString& path, const QByteArray& content) {
-    if (path.isEmpty())
+// Creates or replaces a file whole (or only its first bytes, keeping its tail). The profile
+// folder is made first where the file is to lie in it. On failure errno tells why.
+bool writeFile(const QString& path, const QByteArray& content,
+               AtomicFile::Tail tail = AtomicFile::Tail::Drop) {
+    if (path.isEmpty()) {
+        errno = ENOENT;
         return false;
+    }
     const QString folder = ProfileFiles::profileDirectory();
     if (QDir::cleanPath(QFileInfo(path).absolutePath()) == QDir::cleanPath(folder))
         Paths::makeDirectories(folder);
-    return AtomicFile::replaceThroughLinks(path, content);
+    return AtomicFile::replaceThroughLinks(path, content, tail);
 }
 
-void reportFileError(const QString& path) {
-    MessageBox::show(QStringLiteral("The profile file %1 could not be written.").arg(path));
+QString systemError(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+void reportFileError(const QString& path, int error) {
+    MessageBox::show(QStringLiteral("The profile file %1 could not be written: %2.")
+                         .arg(path, systemError(error)));
 }
 
 void copySection(std::span<const std::uint8_t> from, std::span<std::uint8_t> to) {
@@ -106,9 +116,22 @@ QString ProfileFiles::defaultPath(int index) const {
 QString ProfileFiles::recordedPath(int index) const {
     const QString value =
         IniFile(iniPath()).readString(IniSection, iniKey(index), defaultName(index));
-    if (value.isEmpty() || !QDir::isAbsolutePath(value))
+    // A value as long as the reader's buffer may have been cut: it is the default path of a
+    // long application folder (the only long path recorded, see canRecord), or no path of
+    // ours, and never one to write to.
+    if (value.isEmpty() || !QDir::isAbsolutePath(value) || value.size() > MaxRecordedPath)
         return defaultPath(index);
     return value;
+}
+
+bool ProfileFiles::canRecord(int index, const QString& path) const {
+    return path.size() <= MaxRecordedPath || path == defaultPath(index);
+}
+
+void ProfileFiles::removeStaleTemporaries() {
+    // The folders the profile routines write: the index file's and the profiles'.
+    AtomicFile::removeStaleTemporaries(QFileInfo(iniPath()).absolutePath());
+    AtomicFile::removeStaleTemporaries(profileDirectory());
 }
 
 ProfileImage ProfileFiles::defaultImage(const QString& name, bool keysInLayoutOrder) const {
@@ -144,20 +167,47 @@ void ProfileFiles::refreshAllKeys() {
 }
 
 QString ProfileFiles::ResolveProfilePath(int index) {
+    return resolve(index, NewFile::Defaults);
+}
+
+QString ProfileFiles::resolve(int index, NewFile newFile) {
     if (!checkedIndex(index) || !QFileInfo(Paths::executableDirectory()).isDir())
         return {};
     const QString path = recordedPath(index);
-    if (QFileInfo::exists(path))
+    if (RegularFile::isRegular(path))
         return path;
+    // A file at the default path holds a profile the user had: it is taken over, never reset.
     const QString fallback = defaultPath(index);
-    return CreateDefaultProfileFile(index, fallback) ? fallback : QString();
+    if (fallback != path && RegularFile::isRegular(fallback)) {
+        RecordProfilePath(index, fallback);
+        return fallback;
+    }
+    const bool made = newFile == NewFile::Defaults
+                          ? CreateDefaultProfileFile(index, fallback)
+                          : createFromRunningConfiguration(index, fallback);
+    return made ? fallback : QString();
 }
 
 bool ProfileFiles::CreateDefaultProfileFile(int index, const QString& path) {
     if (!checkedIndex(index))
         return false;
-    if (!writeFile(path, defaultImage(defaultName(index), true).toByteArray())) {
-        reportFileError(path);
+    return createFile(index, path, defaultImage(defaultName(index), true));
+}
+
+bool ProfileFiles::createFromRunningConfiguration(int index, const QString& path) {
+    if (!checkedIndex(index))
+        return false;
+    // Keys that cannot be stored leave the layout's defaults in the file.
+    ProfileImage image = defaultImage(defaultName(index), true);
+    copySection(CombTable::image(), image.combSection());
+    copySection(MacroTable::image(), image.macroSection());
+    writeKeySection(image.keySection());
+    return createFile(index, path, image);
+}
+
+bool ProfileFiles::createFile(int index, const QString& path, const ProfileImage& image) {
+    if (!writeFile(path, image.toByteArray())) {
+        reportFileError(path, errno);
         return false;
     }
     RecordProfilePath(index, path);
@@ -187,17 +237,17 @@ bool ProfileFiles::ReadProfileFile(const QString& path) {
 }
 
 bool ProfileFiles::WriteProfileFile(const QString& path) {
-    QFile existing(path);
-    if (path.isEmpty() || !QFileInfo(path).isFile() || !existing.open(QIODevice::ReadOnly)) {
-        reportFileError(path);
+    // Only the profile's own bytes are read; whatever the file holds beyond them stays
+    // without being read.
+    const std::optional<RegularFile> existing = RegularFile::read(path, qint64(ProfileImage::Size));
+    if (!existing) {
+        reportFileError(path, RegularFile::isRegular(path) ? EACCES : ENOENT);
         return false;
     }
-    const QByteArray old = existing.readAll();
-    existing.close();
 
     // When the key table cannot be stored, the file keeps the keys it had.
     ProfileImage image;
-    copySection(ProfileImage::fromFileContent(old).keySection(), image.keySection());
+    copySection(ProfileImage::fromFileContent(existing->bytes).keySection(), image.keySection());
     image.setName(info_.name);
     image.setProgramPath(info_.programPath);
     image.setDocName(info_.docName);
@@ -206,8 +256,18 @@ bool ProfileFiles::WriteProfileFile(const QString& path) {
     copySection(MacroTable::image(), image.macroSection());
     writeKeySection(image.keySection());
 
-    if (!writeFile(path, image.toByteArray() + old.mid(qsizetype(ProfileImage::Size)))) {
-        reportFileError(path);
+    if (!writeFile(path, image.toByteArray(), AtomicFile::Tail::Keep)) {
+        const int error = errno;
+        if (error != EFBIG) {
+            reportFileError(path, error);
+        } else if (!reportedTooLarge_.contains(path)) {
+            // Said once: every later save would say it again.
+            reportedTooLarge_.insert(path);
+            MessageBox::show(
+                QStringLiteral("The profile file %1 holds much more than a profile and is "
+                               "left unchanged; the settings are saved without it.")
+                    .arg(path));
+        }
         return false;
     }
     return true;
@@ -217,6 +277,15 @@ void ProfileFiles::LoadCurrentProfile(int index) {
     if (!checkedIndex(index))
         return;
     ReadProfileFile(ResolveProfilePath(index));
+}
+
+void ProfileFiles::LoadStartupProfile(int index) {
+    removeStaleTemporaries();
+    if (!checkedIndex(index))
+        return;
+    // The configuration just loaded from the store is the user's: a profile file made anew
+    // now holds it, so that it is neither replaced by defaults nor lost at the next save.
+    ReadProfileFile(resolve(index, NewFile::FromRunningConfiguration));
 }
 
 void ProfileFiles::SaveCurrentProfile(int index) {
@@ -247,7 +316,12 @@ ProfileRow ProfileFiles::LoadProfileRow(int index) {
         row.fill(candidate, *image);
         return row;
     }
+    // A file at the default path is taken over, never reset.
     const QString path = defaultPath(index);
+    if (const std::optional<ProfileImage> image = readImage(path)) {
+        row.fill(path, *image);
+        return row;
+    }
     const ProfileImage image = defaultImage(defaultName(index), false);
     if (writeFile(path, image.toByteArray()))
         row.fill(path, image);
@@ -255,15 +329,33 @@ ProfileRow ProfileFiles::LoadProfileRow(int index) {
 }
 
 bool ProfileFiles::ImportProfileFile(ProfileRow& row, const QString& chosenPath) {
-    const std::optional<ProfileImage> image = readImage(chosenPath);
-    if (!image)
+    const QString name = QFileInfo(chosenPath).fileName();
+    // One byte more than a profile tells a longer file from one that fits.
+    const std::optional<RegularFile> file =
+        RegularFile::read(chosenPath, qint64(ProfileImage::Size) + 1);
+    if (!file) {
+        MessageBox::show(QStringLiteral("%1 cannot be read as a profile file.").arg(name));
         return false;
-    row.fill(chosenPath, *image);
+    }
+    // The row's file is rewritten whole on OK: anything but a profile would be destroyed.
+    if (file->size != qint64(ProfileImage::Size)) {
+        MessageBox::show(QStringLiteral("%1 is not a profile file: a profile file holds exactly "
+                                        "%2 bytes, this one %3.")
+                             .arg(name)
+                             .arg(ProfileImage::Size)
+                             .arg(file->size));
+        return false;
+    }
+    row.fill(chosenPath, ProfileImage::fromFileContent(file->bytes));
     return true;
 }
 
 bool ProfileFiles::ExportProfileFile(const ProfileRow& row, const QString& chosenPath) {
-    return writeFile(chosenPath, row.image.toByteArray());
+    if (writeFile(chosenPath, row.image.toByteArray()))
+        return true;
+    MessageBox::show(QStringLiteral("The profile could not be exported to %1: %2.")
+                         .arg(chosenPath, systemError(errno)));
+    return false;
 }
 
 bool ProfileFiles::WriteRowFile(const ProfileRow& row) {

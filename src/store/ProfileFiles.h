@@ -5,6 +5,7 @@
 #include "store/ProfileInfo.h"
 #include "store/ProfileRow.h"
 
+#include <QSet>
 #include <QString>
 
 #include <array>
@@ -20,10 +21,15 @@ class ProfileView;
 // dialog's rows are worked on by the routines below as well. The running configuration
 // (key table, macro and combination images) is the process-wide one.
 //
-// Every file written is replaced atomically, through symbolic links, keeping its mode.
+// Every file written is replaced atomically, through symbolic links, keeping its mode; a file
+// the user made read-only is never replaced. Files are read without blocking, only when
+// regular, and never beyond a profile's 185476 bytes.
 class ProfileFiles {
 public:
     static constexpr int ProfileCount = 7;
+    // The longest path that surely reads back whole from the index file: its reader cuts at
+    // 259 units, and before a surrogate pair's second half at 258.
+    static constexpr qsizetype MaxRecordedPath = 257;
     using Rows = std::array<ProfileRow, ProfileCount>;
 
     static inline const QString IniSection = QStringLiteral("Profiles");
@@ -47,6 +53,12 @@ public:
     static QString iniKey(int index);  // "Profile1" .. "Profile7"
     QString defaultName(int index) const;
     QString defaultPath(int index) const;
+    // Whether the path reads back whole once recorded for the index: a short one, or the
+    // index's default path (which reads back as such however long the folder is).
+    bool canRecord(int index, const QString& path) const;
+    // Removes the temporary files that killed writes left beside the index file and the
+    // profiles.
+    static void removeStaleTemporaries();
 
     // Routines of the main window.
 
@@ -61,9 +73,14 @@ public:
     // read changes nothing. The keys are refreshed either way.
     bool ReadProfileFile(const QString& path);
     // Writes ProfileInfo and the running configuration over the first 185476 bytes of an
-    // existing file; whatever the file holds after them stays.
+    // existing file; whatever the file holds after them stays (unless it is far more than a
+    // profile: the file is then left alone, and the user told once). A failure is reported.
     bool WriteProfileFile(const QString& path);
     void LoadCurrentProfile(int index);
+    // LoadCurrentProfile at start, after the store was loaded: a profile file that has to be
+    // made anew holds the loaded configuration, not the defaults. Stale temporary files
+    // are cleaned up first.
+    void LoadStartupProfile(int index);
     void SaveCurrentProfile(int index);
     // The current file back to default keys and empty tables, named after its base name.
     void ResetCurrentProfile(int index);
@@ -74,8 +91,9 @@ public:
     // default path when that cannot be read; empty when that cannot be made either.
     ProfileRow LoadProfileRow(int index);
     // The selected row then refers to the chosen file where it lies; false when it cannot
-    // be read, and the row is unchanged.
+    // be read or is not of a profile's size, and the row is unchanged. The user is told why.
     bool ImportProfileFile(ProfileRow& row, const QString& chosenPath);
+    // A failure is reported.
     bool ExportProfileFile(const ProfileRow& row, const QString& chosenPath);
     // A row without a path writes nothing.
     bool WriteRowFile(const ProfileRow& row);
@@ -86,10 +104,16 @@ public:
     void ApplySelectedProfile(const ProfileRow& row, int index);
 
 private:
+    enum class NewFile { Defaults, FromRunningConfiguration };
+
     // The recorded path of an index; the default path when there is none. A value that is
     // not an absolute path (the fallback of a missing key is the bare default name) names
     // no file of ours.
     QString recordedPath(int index) const;
+    QString resolve(int index, NewFile newFile);
+    bool createFromRunningConfiguration(int index, const QString& path);
+    // Writes a new file and records it; a failure is reported.
+    bool createFile(int index, const QString& path, const ProfileImage& image);
     ProfileImage defaultImage(const QString& name, bool keysInLayoutOrder) const;
     // The key table as a profile stores it; when it cannot be stored the section keeps
     // what it held and the user is told "error".
@@ -102,4 +126,5 @@ private:
     QString profile_;
     KeyTable::LayoutCodes layoutCodes_{};
     ProfileView* view_ = nullptr;
+    QSet<QString> reportedTooLarge_;
 };

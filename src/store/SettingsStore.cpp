@@ -2,6 +2,7 @@
 
 #include "model/CombTable.h"
 #include "model/MacroTable.h"
+#include "platform/AtomicFile.h"
 #include "platform/LittleEndian.h"
 #include "platform/Registry.h"
 #include "store/Companion.h"
@@ -51,6 +52,8 @@ void SettingsStore::load() {
     CombTable::Image& combImage = CombTable::image();
 
     std::optional<Registry> key = Registry::openKey(KeyPath);
+    if (key)
+        AtomicFile::removeStaleTemporaries(key->directory());
     if (!key) {
         // First run: create the key and store every default. If even that fails the
         // defaults stay in memory and the tool runs on them.

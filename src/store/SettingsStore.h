@@ -33,6 +33,7 @@ public:
     // The profiles whose current file every full save rewrites; none rewrites nothing.
     void setProfiles(ProfileFiles* profiles) { profiles_ = profiles; }
 
+    // Also removes the temporary files that saves killed half-way left in the key's folder.
     void load();
     void saveAll(Notice notice);
     void writeReportRate();

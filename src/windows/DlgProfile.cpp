@@ -1,14 +1,19 @@
 #include "windows/DlgProfile.h"
 
 #include "controls/GDIBitmapBtn.h"
+#include "platform/MessageBox.h"
 #include "platform/Paths.h"
 #include "resources/LanguageTable.h"
 #include "windows/PageSkin.h"
 #include "windows/ProfileFileDialogs.h"
 #include "windows/ProfileList.h"
 
+#include <QFileInfo>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include <sys/stat.h>
+#include <algorithm>
 
 namespace {
 const QString Skin = QStringLiteral("Profile");
@@ -16,6 +21,24 @@ const QColor TextColour(88, 95, 105);
 
 QString text(const char* key) {
     return LanguageTable::instance().text(QString::fromLatin1(key));
+}
+
+// Whether two paths name one file: the same path, or the same file reached through links.
+bool sameFile(const QString& a, const QString& b) {
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    if (QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath())
+        return true;
+    struct stat first {};
+    struct stat second {};
+    return ::stat(QFile::encodeName(a).constData(), &first) == 0 &&
+           ::stat(QFile::encodeName(b).constData(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+bool lies(const QString& path) {
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
 }
 }  // namespace
 
@@ -52,12 +75,8 @@ CDlgProfile::CDlgProfile(int currentIndex, ProfileFiles& files, QWidget* parent)
         auto* list = new CProfileList(QStringLiteral("Pro%1").arg(i), pictures,
                                       skinRect(16, 109 + 19 * i, 455, 128 + 19 * i),
                                       rows_[std::size_t(i)], this);
-        // Two rows of one name would share one file, and the later would overwrite the other.
-        list->setNameTaken([this, i](const QString& name) {
-            for (int other = 0; other < RowCount; ++other)
-                if (other != i && rows_[std::size_t(other)].name == name)
-                    return true;
-            return false;
+        list->setNameCheck([this, i](const QString& name, const QString& newPath) {
+            return nameRefusal(i, name, newPath);
         });
         lists_[std::size_t(i)] = list;
     }
@@ -109,6 +128,31 @@ void CDlgProfile::done(int result) {
     CSkinnedDialog::done(result);
 }
 
+int CDlgProfile::rowOfFile(const QString& path, int except) const {
+    for (int i = 0; i < RowCount; ++i)
+        if (i != except && sameFile(rows_[std::size_t(i)].path, path))
+            return i;
+    return -1;
+}
+
+QString CDlgProfile::nameRefusal(int index, const QString& name, const QString& newPath) const {
+    // Two rows of one name or one file would share it, and the later would overwrite the
+    // other.
+    for (int other = 0; other < RowCount; ++other)
+        if (other != index && rows_[std::size_t(other)].name == name)
+            return QStringLiteral("Another profile is named \"%1\" already.").arg(name);
+    if (rowOfFile(newPath, index) >= 0)
+        return QStringLiteral("Another profile uses the file %1 already.").arg(newPath);
+    if (!files_.canRecord(index, newPath))
+        return QStringLiteral("The name \"%1\" makes the profile file's path too long.").arg(name);
+    // A file that is no profile's - or another program's - would be overwritten on OK. The
+    // files the rows had when the dialog opened are theirs: a row may take its name back.
+    if (lies(newPath) && std::none_of(keptPaths_.begin(), keptPaths_.end(),
+                                      [&](const QString& kept) { return sameFile(kept, newPath); }))
+        return QStringLiteral("The file %1 exists already; choose another name.").arg(newPath);
+    return {};
+}
+
 void CDlgProfile::selectRow(int index) {
     for (int i = 0; i < RowCount; ++i) {
         CProfileList* list = lists_[std::size_t(i)];
@@ -150,6 +194,17 @@ void CDlgProfile::importProfile() {
     if (path.isEmpty())
         return;
     const std::size_t row = std::size_t(selected_);
+    // On OK each row writes its file: two rows with one file would lose the first one's.
+    if (const int other = rowOfFile(path, selected_); other >= 0) {
+        MessageBox::show(QStringLiteral("%1 is the file of the profile \"%2\" already.")
+                             .arg(path, rows_[std::size_t(other)].name));
+        return;
+    }
+    if (!files_.canRecord(selected_, path)) {
+        MessageBox::show(
+            QStringLiteral("The path of %1 is too long to be kept as a profile's.").arg(path));
+        return;
+    }
     if (!files_.ImportProfileFile(rows_[row], path))
         return;
     lists_[row]->showRow();

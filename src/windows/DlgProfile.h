@@ -57,6 +57,10 @@ private:
     void writeRowsAndAccept();
     void importProfile();
     void exportProfile();
+    // The row other than `except` whose file the path names; -1 when there is none.
+    int rowOfFile(const QString& path, int except) const;
+    // Why row `index` may not be renamed to name, its file becoming newPath; empty when it may.
+    QString nameRefusal(int index, const QString& name, const QString& newPath) const;
 
     ProfileFiles& files_;
     ProfileFiles::Rows rows_;

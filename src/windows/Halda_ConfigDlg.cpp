@@ -156,7 +156,7 @@ CHalda_ConfigDlg::CHalda_ConfigDlg(KeyboardCheck keyboardAttached)
     store_.load();
 
     buildControls();
-    profiles_.LoadCurrentProfile(store_.profileSelection);
+    profiles_.LoadStartupProfile(store_.profileSelection);
     versionText_ = text("str_version") + QLatin1Char(':') + fileVersion();
     MainWindowReference::set(handle_);
 }

@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QSortFilterProxyModel>
 
 namespace {
 ProfileFileDialogs::Answer& standIn() {
@@ -11,14 +13,25 @@ ProfileFileDialogs::Answer& standIn() {
 
 const QString ProfileSuffix = QStringLiteral("pro");
 const QString ProfileFilter = QStringLiteral("pro(*.pro)");
+
+// Folders and the files that may be run, as the program picker lists them.
+class ProgramFilter : public QSortFilterProxyModel {
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
+        const auto* model = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (!model)
+            return true;
+        const QFileInfo info = model->fileInfo(model->index(row, 0, parent));
+        return info.isDir() || info.isExecutable();
+    }
+};
 }  // namespace
 
-QString ProfileFileDialogs::choose(QWidget* parent, Purpose purpose, const QString& directory) {
-    if (standIn())
-        return standIn()({purpose, directory});
-
-    QFileDialog dialog(parent, QString(), directory);
-    // Qt's own dialog on every desktop: only it can list executable files alone.
+void ProfileFileDialogs::prepare(QFileDialog& dialog, Purpose purpose) {
+    // Qt's own dialog on every desktop: only it lists through the filter below.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     switch (purpose) {
         case ImportProfile:
@@ -27,7 +40,11 @@ QString ProfileFileDialogs::choose(QWidget* parent, Purpose purpose, const QStri
             dialog.setDefaultSuffix(ProfileSuffix);
             break;
         case PickProgram:
-            dialog.setFilter(QDir::AllDirs | QDir::Files | QDir::Executable | QDir::NoDotAndDotDot);
+            // The file system model cannot ask for "folders or executable files": a
+            // permission in its filter hides every entry without the others. It lists
+            // everything, and the proxy keeps what a program can be found in or be.
+            dialog.setFilter(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot);
+            dialog.setProxyModel(new ProgramFilter(&dialog));
             break;
     }
     if (purpose == ExportProfile) {
@@ -38,6 +55,14 @@ QString ProfileFileDialogs::choose(QWidget* parent, Purpose purpose, const QStri
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);
     }
+}
+
+QString ProfileFileDialogs::choose(QWidget* parent, Purpose purpose, const QString& directory) {
+    if (standIn())
+        return standIn()({purpose, directory});
+
+    QFileDialog dialog(parent, QString(), directory);
+    prepare(dialog, purpose);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();

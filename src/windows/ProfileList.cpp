@@ -3,6 +3,7 @@
 #include "controls/BitmapBtnEx.h"
 #include "controls/ParentWindow.h"
 #include "controls/SkinText.h"
+#include "platform/MessageBox.h"
 #include "platform/Paths.h"
 #include "windows/ProfileFileDialogs.h"
 
@@ -99,8 +100,30 @@ void CProfileList::EndEdits() {
 }
 
 bool CProfileList::isUsableName(const QString& name) {
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
-           !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
+    return unusableNameReason(name).isEmpty();
+}
+
+QString CProfileList::unusableNameReason(const QString& name) {
+    if (name.isEmpty())
+        return QStringLiteral("A profile needs a name.");
+    if (name == QLatin1String(".") || name == QLatin1String(".."))
+        return QStringLiteral("\"%1\" cannot be the name of a profile.").arg(name);
+    if (name.contains(QLatin1Char('/')))
+        return QStringLiteral("A profile's name cannot hold \"/\".");
+    if (name.contains(QChar(0)))
+        return QStringLiteral("A profile's name cannot hold a NUL character.");
+    return {};
+}
+
+QString CProfileList::nameRefusal(const QString& name) const {
+    if (QString reason = unusableNameReason(name); !reason.isEmpty())
+        return reason;
+    if (row_.path.isEmpty())
+        return QStringLiteral("This profile has no file, so it cannot be renamed.");
+    if (!nameCheck_)
+        return {};
+    const Paths::Split old = Paths::splitPath(row_.path);
+    return nameCheck_(name, Paths::joinPath(old.directory, name, old.extension));
 }
 
 void CProfileList::PickProgram() {
@@ -158,12 +181,18 @@ bool CProfileList::endEdit(Cell which) {
     if (!isEditing(which))
         return false;
     const QString text = editors_[std::size_t(which)].field->text();
-    const bool changed = text != cells_[std::size_t(which)]->GetText() &&
-                         (which != NameCell || (isUsableName(text) && !row_.path.isEmpty() &&
-                                                !(nameTaken_ && nameTaken_(text))));
+    bool changed = text != cells_[std::size_t(which)]->GetText();
+    QString refusal;
+    if (changed && which == NameCell) {
+        refusal = nameRefusal(text);
+        changed = refusal.isEmpty();
+    }
     if (changed)
         takeText(which, text);
     closeEditor(which);
+    // Said once the editor is closed: the box must not find it open and end it again.
+    if (!refusal.isEmpty())
+        MessageBox::show(refusal);
     return changed;
 }
 

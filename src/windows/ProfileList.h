@@ -35,8 +35,9 @@ public:
     enum Picture { Normal, Normal2, Over, Down, Down2, PictureCount };
     using Pictures = std::array<QImage, PictureCount>;
     enum Cell { NameCell, DocCell, ProgramCell, SwitchCell, CellCount };
-    // Whether another row of the dialog holds the name already.
-    using NameTaken = std::function<bool(const QString& name)>;
+    // Why the dialog refuses a new name whose file would be newPath (another row holds the
+    // name or the file, a file of no row lies there, ...); empty when it takes it.
+    using NameCheck = std::function<QString(const QString& name, const QString& newPath)>;
 
     // rect: the row's place in the window, left, top, right, bottom; the row cuts its cells'
     // looks out of the pictures there. The ProfileRow must outlive the row.
@@ -46,7 +47,7 @@ public:
 
     WindowHandle handle() const { return handle_; }
     const ProfileRow& row() const { return row_; }
-    void setNameTaken(NameTaken nameTaken) { nameTaken_ = std::move(nameTaken); }
+    void setNameCheck(NameCheck nameCheck) { nameCheck_ = std::move(nameCheck); }
 
     // Shows the ProfileRow anew, after it was filled from a file.
     void showRow();
@@ -61,8 +62,9 @@ public:
     void BeginDocEdit();
     // Takes an open editor's text into the row and closes it. Returns whether the text
     // changed anything. A new name renames the row's file (same folder and extension); a
-    // name that cannot be a file name of its own (see isUsableName) or that another row
-    // holds is refused: the row keeps its name and path.
+    // name that cannot be a file name of its own (see isUsableName) or that the dialog
+    // refuses (see NameCheck) is refused: the row keeps its name and path, and the user is
+    // told why in a message box.
     bool EndNameEdit();
     bool EndDocEdit();
     void EndEdits();
@@ -74,6 +76,8 @@ public:
     // A name that can stand as a file name in its folder: not empty, not "." or "..", without
     // '/' or NUL. Every other character is allowed.
     static bool isUsableName(const QString& name);
+    // Why a name cannot be a file name of its own; empty when it can.
+    static QString unusableNameReason(const QString& name);
 
     // For tests and accessibility.
     CBitmapBtnEx* cell(Cell which) const { return cells_[which]; }
@@ -99,13 +103,15 @@ private:
     void closeEditor(Cell which);
     bool isEditing(Cell which) const;
     void takeText(Cell which, const QString& text);
+    // Why the row cannot take this name; empty when it can.
+    QString nameRefusal(const QString& name) const;
     void toggleSwitch();
     int cellOf(std::int64_t cellHandle) const;
 
     ProfileRow& row_;
     WindowHandle handle_ = 0;
     bool selected_ = false;
-    NameTaken nameTaken_;
+    NameCheck nameCheck_;
     std::array<CBitmapBtnEx*, CellCount> cells_{};
     std::array<Editor, 2> editors_;  // name and free text, made on first use
 };

@@ -6,6 +6,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
 #include "store/ProfileView.h"
+#include "support/AsOrdinaryUser.h"
 #include "support/FileBytes.h"
 #include "support/TempWorld.h"
 #include "unit/model/ImageBytes.h"
@@ -16,8 +17,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
 
 namespace {
 constexpr int ProfileSize = 185476;
@@ -411,4 +416,245 @@ TEST_F(ProfileFilesTest, AnIndexOutsideTheSevenProfilesReachesNoFile) {
         EXPECT_FALSE(profiles.RecordProfilePath(index, "/x"));
     }
     EXPECT_TRUE(QDir(app).isEmpty());
+}
+
+TEST_F(ProfileFilesTest, AtStartAFileMadeAnewHoldsTheLoadedConfigurationNotDefaults) {
+    // The store loaded the user's keys, and no profile exists yet: first start with existing
+    // settings, a removed Profile folder, or a new application folder.
+    profiles.LoadStartupProfile(0);
+    const QString path = inProfileFolder("Profile 1.pro");
+    EXPECT_EQ(
+        fileBytes(path),
+        profileBytes({.name = "Profile 1", .comb = 0x44, .macro = 0x33, .keys = keysInMemory}));
+    EXPECT_EQ(recorded(0), path);
+    EXPECT_EQ(KeyTable::instance().entry(20), (KeyAssignment{20, AssignMacro, 0}));
+    EXPECT_EQ(MacroTable::image()[0], 0x33);
+    EXPECT_EQ(view.shown.back(), (ProfileInfo{"Profile 1", "", "", "", 0}));
+
+    // The next save keeps them.
+    profiles.SaveCurrentProfile(0);
+    EXPECT_EQ(fileBytes(path).mid(KeysAt), keysInMemory);
+    EXPECT_TRUE(messages.isEmpty());
+
+    // A profile the companion asks for later is a fresh default one, as before.
+    profiles.LoadCurrentProfile(1);
+    EXPECT_EQ(KeyTable::instance().entry(20), (KeyAssignment{20, AssignDefault, 0}));
+}
+
+TEST_F(ProfileFilesTest, AFileAtTheDefaultPathIsTakenOverWhenTheIndexNamesNoFile) {
+    QDir().mkpath(app + "Profile");
+    QDir().mkpath(app + "a folder.pro");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(app + "fifo.pro").constData(), 0644), 0);
+    const struct {
+        const char* what;
+        QString recordedPath;
+    } cases[] = {{"a folder", app + "a folder.pro"},
+                 {"a missing file", app + "missing.pro"},
+                 {"a FIFO", app + "fifo.pro"},
+                 {"a device", "/dev/zero"}};
+    const QByteArray mine =
+        profileBytes({.name = "Mine", .comb = 1, .keys = keySection(AssignMedia, 0)});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeRaw(inProfileFolder("Profile 3.pro"), mine);
+        record(2, c.recordedPath);
+        profiles.LoadStartupProfile(2);
+        EXPECT_EQ(fileBytes(inProfileFolder("Profile 3.pro")), mine);
+        EXPECT_EQ(KeyTable::instance().entry(20), (KeyAssignment{20, AssignMedia, 0}));
+        EXPECT_EQ(recorded(2), inProfileFolder("Profile 3.pro"));
+
+        // The dialog's row takes it over as well, and so does a save.
+        record(2, c.recordedPath);
+        EXPECT_EQ(profiles.LoadProfileRow(2).image.toByteArray(), mine);
+        profiles.SaveCurrentProfile(2);
+        EXPECT_EQ(fileBytes(inProfileFolder("Profile 3.pro")).mid(KeysAt),
+                  keySection(AssignMedia, 0));
+    }
+    EXPECT_TRUE(QFileInfo(app + "a folder.pro").isDir());
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(ProfileFilesTest, InALongApplicationFolderTheRecordedFilesStayTheUsers) {
+    // 300 characters, in folders of a length a file system allows.
+    QString longApp = app;
+    while (longApp.size() < 300)
+        longApp += QString(std::min<qsizetype>(100, 299 - longApp.size()), QLatin1Char('d')) + "/";
+    ASSERT_EQ(longApp.size(), 300);
+    QDir().mkpath(longApp);
+    Paths::setExecutableDirectoryForTesting(longApp);
+
+    // The first start makes profile 1 and records its path, longer than the index's reader
+    // takes; the user then gives it keys.
+    profiles.LoadStartupProfile(0);
+    const QString path = longApp + "Profile/Profile 1.pro";
+    ASSERT_TRUE(QFile::exists(path));
+    KeyTable::instance().entry(25) = {25, AssignSingleKey, 0x42};
+    profiles.SaveCurrentProfile(0);
+
+    // Every later start finds that file and its keys.
+    for (int start = 0; start < 2; ++start) {
+        ProfileFiles again;
+        again.setTexts("Profile", "Profiles");
+        again.setLayoutCodes(layoutCodes());
+        KeyTable::instance().entry(25) = {25, AssignDefault, 0};
+        again.LoadStartupProfile(0);
+        EXPECT_EQ(KeyTable::instance().entry(25), (KeyAssignment{25, AssignSingleKey, 0x42}));
+        EXPECT_EQ(again.LoadProfileRow(0).path, path);
+    }
+    EXPECT_EQ(QDir(longApp + "Profile").entryList(QDir::Files), QStringList{"Profile 1.pro"});
+
+    // A long path other than the default one would come back cut: it is never recorded.
+    EXPECT_TRUE(profiles.canRecord(0, path));
+    EXPECT_FALSE(profiles.canRecord(1, path));
+    EXPECT_FALSE(profiles.canRecord(0, longApp + "Profile/Mine.pro"));
+    EXPECT_TRUE(profiles.canRecord(0, app + "Profile/Mine.pro"));
+    EXPECT_TRUE(profiles.canRecord(0, "/" + QString(256, 'x')));
+    EXPECT_FALSE(profiles.canRecord(0, "/" + QString(257, 'x')));
+
+    // A value cut by the reader never names a file to write, even where one lies at the cut
+    // path: it means the default path.
+    const QString cut = app + QString(259 - app.size(), 'c');
+    writeRaw(cut, "someone else's");
+    IniFile(longApp + "Profile.ini").writeString("Profiles", "Profile2", cut + "more.pro");
+    EXPECT_EQ(profiles.ResolveProfilePath(1), longApp + "Profile/Profile 2.pro");
+    profiles.SaveCurrentProfile(1);
+    EXPECT_EQ(fileBytes(cut), "someone else's");
+    Paths::setExecutableDirectoryForTesting(app);
+}
+
+TEST_F(ProfileFilesTest, ReadOnlyFilesAreNeverReplacedAndTheMainWindowsSaveSaysWhy) {
+    const QString path = inProfileFolder("Profile 1.pro");
+    profiles.LoadCurrentProfile(0);
+    const QByteArray before = fileBytes(path);
+    ::chmod(QFile::encodeName(path).constData(), 0444);
+    ProfileRow row = profiles.LoadProfileRow(0);
+    row.image.setDocName("edited");
+
+    profiles.SaveCurrentProfile(0);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(path));
+    EXPECT_TRUE(messages[0].contains(QString::fromLocal8Bit(std::strerror(EACCES))));
+    // The dialog's writes are skipped without a word; export says why.
+    EXPECT_FALSE(profiles.WriteRowFile(row));
+    profiles.ApplySelectedProfile(row, 0);
+    profiles.ResetCurrentProfile(0);
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_FALSE(profiles.ExportProfileFile(row, path));
+    EXPECT_EQ(messages.size(), 2);
+    EXPECT_EQ(fileBytes(path), before);
+
+    // Export into a folder that cannot hold the file says so too.
+    EXPECT_FALSE(profiles.ExportProfileFile(row, app + "no such folder/out.pro"));
+    ASSERT_EQ(messages.size(), 3);
+    EXPECT_TRUE(messages[2].contains(app + "no such folder/out.pro"));
+}
+
+TEST_F(ProfileFilesTest, InAProfileFolderThatMayNotBeWrittenTheFileIsSavedInPlace) {
+    using namespace ordinary_user;
+    const QString path = inProfileFolder("Profile 1.pro");
+    profiles.LoadCurrentProfile(0);
+    writeRaw(path, fileBytes(path) + "tail");
+    for (const QString& p : {path, app + "Profile", app + "Profile.ini", app})
+        giveToOrdinaryUser(p, TempWorld::current().root());
+    ::chmod(QFile::encodeName(app + "Profile").constData(), 0555);
+
+    KeyTable::instance().entry(21) = {21, AssignSingleKey, 0x43};
+    EXPECT_TRUE(run([&] {
+        profiles.SaveCurrentProfile(0);
+        return messages.isEmpty();
+    }));
+    ::chmod(QFile::encodeName(app + "Profile").constData(), 0755);
+    const QByteArray saved = fileBytes(path);
+    EXPECT_EQ(saved.mid(KeysAt + 12, 12), QByteArray("\x15\0\0\0\x09\0\0\0\x43\0\0\0", 12));
+    EXPECT_TRUE(saved.endsWith("tail"));
+}
+
+TEST_F(ProfileFilesTest, AHugeProfileFileIsReadAndSavedByItsProfileBytesOnly) {
+    // A gigabyte, nearly all hole, with something of the user's at its end.
+    const QString path = inProfileFolder("Profile 1.pro");
+    profiles.LoadCurrentProfile(0);
+    const qint64 size = qint64(1) << 30;
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek(size - 4));
+        ASSERT_EQ(file.write("tail"), 4);
+    }
+    ASSERT_TRUE(profiles.ReadProfileFile(path));
+    KeyTable::instance().entry(20) = {20, AssignSingleKey, 0x41};
+    profiles.SaveCurrentProfile(0);
+
+    EXPECT_TRUE(messages.isEmpty());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.size(), size);
+    EXPECT_EQ(file.read(ProfileSize).mid(KeysAt, 12),
+              QByteArray("\x14\0\0\0\x09\0\0\0\x41\0\0\0", 12));
+    ASSERT_TRUE(file.seek(size - 4));
+    EXPECT_EQ(file.read(4), "tail");
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+    EXPECT_LT(info.st_blocks * 512, 4 << 20);  // still sparse
+}
+
+TEST_F(ProfileFilesTest, OnlyAFileOfExactlyAProfilesSizeCanBeImported) {
+    ProfileRow row = profiles.LoadProfileRow(0);
+    const ProfileRow before = row;
+    const QByteArray image = profileBytes({.name = "x", .docName = "imported"});
+    const struct {
+        const char* name;
+        QByteArray content;
+    } refused[] = {{"empty.pro", ""},
+                   {"short.pro", image.left(ProfileSize - 1)},
+                   {"long.pro", image + "x"},
+                   {"notes.txt", "my notes"}};
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        writeRaw(app + c.name, c.content);
+        EXPECT_FALSE(profiles.ImportProfileFile(row, app + c.name));
+        EXPECT_EQ(row.path, before.path);
+        EXPECT_TRUE(row.image == before.image);
+        EXPECT_EQ(fileBytes(app + c.name), c.content);
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].contains(c.name));
+        EXPECT_TRUE(messages[0].contains("185476"));
+    }
+    // Neither a FIFO nor a device is read.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(app + "fifo.pro").constData(), 0644), 0);
+    EXPECT_FALSE(profiles.ImportProfileFile(row, app + "fifo.pro"));
+    EXPECT_FALSE(profiles.ImportProfileFile(row, "/dev/zero"));
+
+    writeRaw(app + "right.pro", image);
+    EXPECT_TRUE(profiles.ImportProfileFile(row, app + "right.pro"));
+    EXPECT_EQ(row.docName, "imported");
+}
+
+TEST_F(ProfileFilesTest, StaleTemporaryFilesGoAtStartAndNoneOfTheUsersFiles) {
+    QDir().mkpath(app + "Profile");
+    const QStringList files = {app + ".Profile.ini.halda-abc123",
+                               app + "Profile/.Profile 1.pro.halda-000aaa",
+                               app + "Profile/.Mine.pro.old", app + "Profile/Mine.pro"};
+    for (const QString& file : files) {
+        writeRaw(file, "x");
+        const timespec times[2] = {{::time(nullptr) - 60, 0}, {::time(nullptr) - 60, 0}};
+        ::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0);
+    }
+    profiles.LoadStartupProfile(0);
+    EXPECT_FALSE(QFile::exists(files[0]));
+    EXPECT_FALSE(QFile::exists(files[1]));
+    EXPECT_TRUE(QFile::exists(files[2]));
+    EXPECT_TRUE(QFile::exists(files[3]));
+}
+
+TEST_F(ProfileFilesTest, AFileWithFarMoreDataThanAProfileIsLeftAloneAndThatSaidOnce) {
+    const QString path = inProfileFolder("Profile 1.pro");
+    profiles.LoadCurrentProfile(0);
+    const QByteArray content = fileBytes(path) + QByteArray(3 << 20, 'd');
+    writeRaw(path, content);
+    KeyTable::instance().entry(20) = {20, AssignSingleKey, 0x41};
+    for (int save = 0; save < 3; ++save)
+        profiles.SaveCurrentProfile(0);
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_TRUE(fileBytes(path) == content);
 }

@@ -1,5 +1,6 @@
 // A save killed at any moment must leave every stored value and profile file whole: the
 // content of one save, never a mix of two, a short file or an empty one.
+#include "platform/AtomicFile.h"
 #include "support/FileBytes.h"
 
 #include <QDir>
@@ -10,8 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <ctime>
 #include <optional>
 #include <random>
 #include <span>
@@ -186,4 +190,16 @@ TEST_F(SaveCrash, SavesKilledAtRandomMomentsLeaveEveryFileWhole) {
         ASSERT_TRUE(found.empty()) << "after kill " << kill << ": " << found.front();
     }
     EXPECT_GT(temporaryFiles(), 0) << "no kill came while a file was being written";
+
+    // What the kills left behind is recognised as ours and goes at the next start (the
+    // leftovers are made older than this process, as they are older than the next start).
+    for (const QString& dir : {config + "/Quorv/Zelt", app, app + "Profile"}) {
+        for (const QString& name : QDir(dir).entryList({".*.*"}, QDir::Files | QDir::Hidden)) {
+            const timespec times[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+            ::utimensat(AT_FDCWD, QFile::encodeName(dir + "/" + name).constData(), times, 0);
+        }
+        AtomicFile::removeStaleTemporaries(dir);
+    }
+    EXPECT_EQ(temporaryFiles(), 0);
+    EXPECT_TRUE(problems().empty());
 }

@@ -14,6 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <ctime>
+
 namespace {
 QString valuePath(const char* name) {
     return TempWorld::current().configHome() + "/Quorv/Zelt/" + name;
@@ -282,4 +286,23 @@ TEST_F(SettingsStoreTest, SavesRewriteTheCurrentProfileAndADamagedIndexMeansTheF
         EXPECT_EQ(bytes.mid(184372, 12), QByteArray("\x14\0\0\0\x05\0\0\0\x04\0\0\0", 12));
     }
     EXPECT_TRUE(shown.isEmpty());
+}
+
+TEST_F(SettingsStoreTest, LoadRemovesTheTemporaryFilesThatKilledSavesLeft) {
+    store("RateSetting", 3, QByteArray("\x02\x00\x00\x00", 4));
+    const QString stale = valuePath(".MacroSetting.halda-k1ll3d");
+    const QString fresh = valuePath(".CombSetting.halda-n0w000");
+    for (const QString& path : {stale, fresh}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("half a value");
+    }
+    // Left before this process started; the other one is a write of this process's own.
+    const timespec times[2] = {{::time(nullptr) - 60, 0}, {::time(nullptr) - 60, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(stale).constData(), times, 0), 0);
+
+    settings.load();
+    EXPECT_FALSE(QFile::exists(stale));
+    EXPECT_TRUE(QFile::exists(fresh));
+    EXPECT_EQ(settings.reportRate, 2);
 }

@@ -14,6 +14,9 @@
 #include <QFileInfo>
 #include <QLineEdit>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace dialogs;
 
 namespace {
@@ -230,6 +233,8 @@ TEST_F(DlgProfileTest, AnImportFollowedByCancelKeepsTheImportedFile) {
             click(dialog.importButton());
             EXPECT_EQ(dialog.rows()[2].path, inFolder("Profile 3"));
         }
+        EXPECT_EQ(messages.size(), 1);  // the file that cannot be read
+        messages.clear();
         answer = app + "Friend.pro";
         click(dialog.importButton());
         EXPECT_EQ(cell(dialog, 2, Cell::NameCell)->GetText(), "Friend");
@@ -320,10 +325,13 @@ TEST_F(DlgProfileTest, ANameOfAnotherRowOrOutsideTheFolderIsRefusedAndOverwrites
         doubleClick(cell(*dialog, c.row, Cell::NameCell));
         QCoreApplication::sendPostedEvents();
         dialog->list(c.row)->nameEditor()->setText(c.name);
+        messages.clear();
         EXPECT_FALSE(dialog->list(c.row)->EndNameEdit());
         EXPECT_EQ(dialog->rows()[std::size_t(c.row)].path,
                   inFolder(QString("Profile %1").arg(c.row + 1)));
+        EXPECT_EQ(messages.size(), 1);
     }
+    messages.clear();
     click(dialog->okButton());
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_EQ(fileBytes(inFolder("Profile 1")), first);
@@ -346,4 +354,89 @@ TEST_F(DlgProfileTest, ACurrentIndexOutOfRangeSelectsNoRowAndImportsNothing) {
     click(dialog->okButton());
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_EQ(dialog->selectedRow(), nullptr);
+}
+
+TEST_F(DlgProfileTest, AnImportOfAnotherRowsFileOrOfAnyFileButAProfileIsRefused) {
+    writeRaw(app + "notes.txt", "my notes");
+    ProfileImage theirs;
+    theirs.setDocName("theirs");
+    writeFile(app + "Friend.pro", theirs);
+    writeRaw(app + "Friend long.pro", theirs.toByteArray() + "more");
+    const auto dialog = open(0);
+    ASSERT_EQ(::symlink(QFile::encodeName(inFolder("Profile 2")).constData(),
+                        QFile::encodeName(app + "link.pro").constData()),
+              0);
+
+    const QString refused[] = {inFolder("Profile 2"), app + "link.pro", app + "notes.txt",
+                               app + "Friend long.pro"};
+    for (const QString& path : refused) {
+        SCOPED_TRACE(path.toStdString());
+        answer = path;
+        messages.clear();
+        click(dialog->importButton());
+        EXPECT_EQ(dialog->rows()[0].path, inFolder("Profile 1"));
+        EXPECT_EQ(messages.size(), 1);
+    }
+    messages.clear();
+    // The row's own file, and a profile no row uses, are taken.
+    answer = inFolder("Profile 1");
+    click(dialog->importButton());
+    answer = app + "Friend.pro";
+    click(dialog->importButton());
+    EXPECT_EQ(dialog->rows()[0].path, app + "Friend.pro");
+
+    const QByteArray second = fileBytes(inFolder("Profile 2"));
+    click(dialog->okButton());
+    EXPECT_EQ(fileBytes(app + "notes.txt"), "my notes");
+    EXPECT_EQ(fileBytes(inFolder("Profile 2")), second);
+    EXPECT_EQ(fileBytes(app + "Friend long.pro"), theirs.toByteArray() + "more");
+}
+
+TEST_F(DlgProfileTest, ARenameOntoAFileOfNoRowIsRefusedAndARowMayTakeItsNameBack) {
+    writeRaw(inFolder("Notes"), "someone's notes");
+    const auto dialog = open(1);
+
+    type(*dialog, 1, Cell::NameCell, "Notes");
+    EXPECT_FALSE(dialog->list(1)->EndNameEdit());
+    EXPECT_EQ(dialog->rows()[1].path, inFolder("Profile 2"));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(inFolder("Notes")));
+    messages.clear();
+
+    type(*dialog, 1, Cell::NameCell, "Work");
+    EXPECT_TRUE(dialog->list(1)->EndNameEdit());
+    type(*dialog, 1, Cell::NameCell, "Profile 2");
+    EXPECT_TRUE(dialog->list(1)->EndNameEdit());
+    EXPECT_EQ(dialog->rows()[1].path, inFolder("Profile 2"));
+
+    click(dialog->okButton());
+    EXPECT_EQ(fileBytes(inFolder("Notes")), "someone's notes");
+}
+
+TEST_F(DlgProfileTest, AReadOnlyFileIsSkippedOnOkAndAFailedExportIsReported) {
+    {
+        const auto first = open(0);
+        click(first->cancelButton());
+    }
+    const QByteArray before = fileBytes(inFolder("Profile 3"));
+    ::chmod(QFile::encodeName(inFolder("Profile 3")).constData(), 0444);
+    const auto dialog = open(2);
+    type(*dialog, 2, Cell::DocCell, "edited");
+    type(*dialog, 3, Cell::DocCell, "edited too");
+
+    // Onto the read-only file, and into a folder that does not let the file be made.
+    for (const QString& target : {inFolder("Profile 3"), app + "missing/Out.pro"}) {
+        SCOPED_TRACE(target.toStdString());
+        answer = target;
+        messages.clear();
+        click(dialog->exportButton());
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].contains(target));
+    }
+    messages.clear();
+
+    click(dialog->okButton());
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(fileBytes(inFolder("Profile 3")), before);
+    EXPECT_EQ(imageOf(inFolder("Profile 4")).docName(), "edited too");
 }

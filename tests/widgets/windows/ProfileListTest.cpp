@@ -1,11 +1,16 @@
 #include "SkinnedDialogTesting.h"
 
 #include "controls/BitmapBtnEx.h"
+#include "platform/MessageBox.h"
+#include "support/FileBytes.h"
 #include "support/RecordingWindow.h"
 #include "windows/ProfileFileDialogs.h"
 #include "windows/ProfileList.h"
 
+#include <QDir>
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QListView>
 
 using namespace dialogs;
 
@@ -181,13 +186,21 @@ TEST_F(ProfileListTest, NoMoreThanFifteenCharactersCanBeTyped) {
     EXPECT_EQ(profile.path, "/p/A name of twenty-two.pro");
 }
 
-TEST_F(ProfileListTest, ANameThatCannotBeItsOwnFileNameIsRefused) {
-    list->setNameTaken([](const QString& name) { return name == "Profile 1"; });
+TEST_F(ProfileListTest, ANameThatCannotBeItsOwnFileNameIsRefusedAndTheUserToldWhy) {
+    QStringList messages;
+    const MessageBox::Presenter previous =
+        MessageBox::setPresenter([&](const QString&, const QString& text) { messages << text; });
+    QStringList checked;
+    list->setNameCheck([&](const QString& name, const QString& newPath) {
+        checked << newPath;
+        return name == "Profile 1" ? QString("taken") : QString();
+    });
     const QString refused[] = {
         "", ".", "..", "../up", "a/b", "/", QString("a") + QChar(0) + "b", "Profile 1"};
     for (const QString& name : refused) {
         SCOPED_TRACE(name.toStdString());
         const ProfileImage before = profile.image;
+        messages.clear();
         doubleClick(cell(CProfileList::NameCell));
         list->nameEditor()->setText(name);
         EXPECT_FALSE(list->EndNameEdit());
@@ -195,7 +208,16 @@ TEST_F(ProfileListTest, ANameThatCannotBeItsOwnFileNameIsRefused) {
         EXPECT_EQ(profile.path, "/home/u/Profile/Profile 2.pro");
         EXPECT_EQ(cell(CProfileList::NameCell)->GetText(), "Profile 2");
         EXPECT_TRUE(profile.image == before);
+        // One line, said once the editor is gone.
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_FALSE(messages[0].isEmpty());
+        EXPECT_FALSE(messages[0].contains('\n'));
+        EXPECT_FALSE(list->nameEditor()->isVisible());
     }
+    EXPECT_EQ(messages, QStringList{"taken"});
+    // The dialog is asked about the file the new name would give.
+    EXPECT_EQ(checked, QStringList{"/home/u/Profile/Profile 1.pro"});
+    MessageBox::setPresenter(previous);
     // Every other character is a file name's.
     const QString allowed[] = {"a\\b", " spaced ", "Ünïcödé",   "a.b",
                                "...",  "-x",       "profile 1", "*?<>|:\""};
@@ -209,12 +231,46 @@ TEST_F(ProfileListTest, ANameThatCannotBeItsOwnFileNameIsRefused) {
 }
 
 TEST_F(ProfileListTest, ARowWithoutAFileKeepsItsEmptyName) {
+    QStringList messages;
+    const MessageBox::Presenter previous =
+        MessageBox::setPresenter([&](const QString&, const QString& text) { messages << text; });
     profile = ProfileRow();
     list->showRow();
     typeName("Named");
     EXPECT_FALSE(list->EndNameEdit());
     EXPECT_EQ(profile.path, "");
     EXPECT_EQ(profile.name, "");
+    EXPECT_EQ(messages.size(), 1);
+    MessageBox::setPresenter(previous);
+}
+
+TEST_F(ProfileListTest, TheProgramPickerListsFoldersAndExecutableFiles) {
+    const QString folder = TempWorld::current().root() + "/programs";
+    QDir().mkpath(folder + "/games");
+    writeRaw(folder + "/notes.txt", "not a program");
+    writeRaw(folder + "/racer", "#!/bin/sh\n");
+    QFile(folder + "/racer")
+        .setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    QFileDialog picker(nullptr, QString(), folder);
+    ProfileFileDialogs::prepare(picker, ProfileFileDialogs::PickProgram);
+    picker.show();
+    auto* view = picker.findChild<QListView*>("listView");
+    ASSERT_NE(view, nullptr);
+    const auto listed = [&] {
+        QStringList names;
+        const QModelIndex root = view->rootIndex();
+        for (int row = 0; row < view->model()->rowCount(root); ++row)
+            names << view->model()->index(row, 0, root).data().toString();
+        names.sort();
+        return names;
+    };
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return listed() == QStringList{"games", "racer"};
+        },
+        10000))
+        << listed().join(", ").toStdString();
 }
 
 TEST_F(ProfileListTest, TheNotesEditorChangesTheNotesAndLeavesThePath) {

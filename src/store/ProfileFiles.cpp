@@ -79,12 +79,12 @@ void ProfileFiles::setTexts(const QString& profileTitle, const QString& profile)
 }
 
 QString ProfileFiles::iniPath() {
-    return Paths::joinPath(Paths::executableDirectory(), QStringLiteral("Profile"),
+    return Paths::joinPath(Paths::profileHome(), QStringLiteral("Profile"),
                            QStringLiteral("ini"));
 }
 
 QString ProfileFiles::profileDirectory() {
-    return Paths::executableDirectory() + QStringLiteral("Profile");
+    return Paths::profileHome() + QStringLiteral("Profile");
 }
 
 bool ProfileFiles::profileDirectoryExists() {
@@ -144,7 +144,7 @@ void ProfileFiles::refreshAllKeys() {
 }
 
 QString ProfileFiles::ResolveProfilePath(int index) {
-    if (!checkedIndex(index) || !QFileInfo(Paths::executableDirectory()).isDir())
+    if (!checkedIndex(index) || !Paths::makeProfileHome())
         return {};
     const QString path = recordedPath(index);
     if (QFileInfo::exists(path))

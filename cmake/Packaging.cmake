@@ -9,6 +9,9 @@
 # autostart entry where udev and the session look for them.
 
 set(HALDA_INSTALL_APP_DIR lib/halda)
+# Everything installing takes from the build, for building just that.
+add_custom_target(halda_installed_files)
+add_dependencies(halda_installed_files halda KBGetKey platform halda_assets)
 
 # The program, its libraries and its driver find the platform library beside them.
 set_target_properties(halda KBGetKey PROPERTIES INSTALL_RPATH "$ORIGIN")
@@ -17,6 +20,7 @@ install(TARGETS platform LIBRARY DESTINATION ${HALDA_INSTALL_APP_DIR} NAMELINK_S
 install(TARGETS KBGetKey LIBRARY DESTINATION ${HALDA_INSTALL_APP_DIR})
 if(TARGET halda_driver)
     set_target_properties(halda_driver PROPERTIES INSTALL_RPATH "$ORIGIN")
+    add_dependencies(halda_installed_files halda_driver)
     install(TARGETS halda_driver RUNTIME DESTINATION ${HALDA_INSTALL_APP_DIR})
 endif()
 

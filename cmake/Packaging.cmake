@@ -121,10 +121,10 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://halda.example/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${HALDA_APP_DIR})
 # Loaded at run time, so the libraries' own dependencies do not name them: Qt's platform
-# plugins (X11 in qt6-qpa-plugins, Wayland in qt6-wayland) and the font the skins are
-# measured in.
+# plugins (X11 in qt6-qpa-plugins, Wayland in qt6-wayland), Qt's own translations and the font
+# the skins are measured in.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, fonts-liberation, xdg-utils")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, qt6-translations-l10n, fonts-liberation, xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${package_control})
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

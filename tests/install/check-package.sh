@@ -17,8 +17,21 @@ step() { echo "== $* ($SECONDS s)"; }
 work=$(mktemp -d /tmp/halda-package-XXXXXX)
 xvfb_pid=
 halda_pid=
+# The installed driver that this run's halda started (it outlives halda, as it would a login):
+# known by its executable and by this run's runtime folder in its environment.
+stop_driver() {
+    local exe pid
+    for exe in /proc/[0-9]*/exe; do
+        pid=${exe#/proc/}; pid=${pid%/exe}
+        [ "$(readlink "$exe" 2>/dev/null)" = /usr/lib/halda/Zelt_Setting ] || continue
+        tr '\0' '\n' < "/proc/$pid/environ" 2>/dev/null |
+            grep -qx "XDG_RUNTIME_DIR=$work/runtime" && kill "$pid" 2>/dev/null
+    done
+    return 0
+}
 cleanup() {
     [ -n "$halda_pid" ] && kill "$halda_pid" 2>/dev/null || true
+    stop_driver
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
     [ -n "${HALDA_KEEP:-}" ] || rm -rf "$work"
 }
@@ -76,7 +89,7 @@ export XDG_RUNTIME_DIR=$work/runtime XDG_CACHE_HOME=$work/home/.cache
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 unset LANGUAGE LC_ALL LC_MESSAGES LANG QT_QPA_PLATFORM WAYLAND_DISPLAY
 exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 exec 3>&-
 wait_for "X server" test -s "$work/display"
@@ -136,6 +149,7 @@ fi
 end_halda
 
 step "purging"
+stop_driver
 apt-get purge -y -qq halda >/dev/null
 left=$(while read -r path; do
            # Folders the package shares with others stay; none of its files may.

@@ -49,9 +49,8 @@ int main(int argc, char* argv[]) {
         Paths::splitPath(LanguageTable::fileForLocale(Paths::executableDirectory()))
             .baseName.section(u'_', 1);
     QTranslator qtTexts;
-    if (!language.isEmpty() &&
-        qtTexts.load(QStringLiteral("qtbase_") + language,
-                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    if (!language.isEmpty() && qtTexts.load(QStringLiteral("qtbase_") + language,
+                                            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTexts);
     MessageBox::setPresenter([](const QString& caption, const QString& text) {
         qCDebug(lcMessageBox).noquote() << text;

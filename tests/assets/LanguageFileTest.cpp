@@ -1,5 +1,7 @@
 #include "WindowTables.h"
 
+#include "resources/LanguageTable.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFont>
@@ -99,6 +101,16 @@ TEST(LanguageFile, IsUtf8WithADeclarationAndHoldsEveryString) {
             EXPECT_FALSE(strings.value(key).trimmed().isEmpty());
         }
         EXPECT_TRUE(strings.value("str_title").contains(u"Halda"));
+
+        // The tool's own reader finds every string the tool looks up, and the same text.
+        LanguageTable table;
+        table.load(file.fileName());
+        for (const char16_t* key : LanguageTable::lookupKeys()) {
+            const QString k = QString::fromUtf16(key);
+            SCOPED_TRACE(k.toStdString());
+            EXPECT_FALSE(table.text(k).trimmed().isEmpty());
+            EXPECT_EQ(table.text(k), strings.value(k));
+        }
     }
 }
 

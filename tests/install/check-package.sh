@@ -64,7 +64,7 @@ for entry in "$work"/contents/etc/xdg/autostart/*.desktop; do
     [ -e "$entry" ] && desktop-file-validate "$entry"
 done
 appstreamcli validate --no-net "$work"/contents/usr/share/metainfo/*.metainfo.xml
-lintian --fail-on error --suppress-tags no-manual-page "$package"
+lintian --fail-on error "$package"
 
 step "installing with apt-get"
 export DEBIAN_FRONTEND=noninteractive

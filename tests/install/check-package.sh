@@ -77,9 +77,22 @@ for path in /usr/bin/halda $app_dir/halda $app_dir/KBGetKey.so $app_dir/libhalda
             $app_dir/halda-installed /usr/share/doc/halda/copyright; do
     grep -qx "$path" "$work/files" || fail "the package does not install $path"
 done
-ls /usr/share/applications/*.desktop /usr/share/metainfo/*.metainfo.xml >/dev/null
-[ "$(ls /usr/share/icons/hicolor/{48x48,128x128,256x256}/apps/ | grep -c halda)" -eq 3 ] ||
-    fail "the icon is not installed at 48, 128 and 256 pixels"
+# The menu entry starts what the command finds, with an icon of the theme at every size.
+entry=$(ls /usr/share/applications/*halda*.desktop)
+ls /usr/share/metainfo/*.metainfo.xml >/dev/null
+[ "$(command -v "$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$entry")")" = /usr/bin/halda ] ||
+    fail "the menu entry does not start /usr/bin/halda"
+icon=$(sed -n 's/^Icon=//p' "$entry")
+for size in 48x48 128x128 256x256; do
+    [ -s "/usr/share/icons/hicolor/$size/apps/$icon.png" ] || fail "no $size icon $icon"
+done
+# The session starts the installed driver at login.
+for autostart in $(grep -x '/etc/xdg/autostart/.*\.desktop' "$work/files" || true); do
+    driver=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$autostart")
+    [ -x "$driver" ] && grep -qx "$driver" "$work/files" ||
+        fail "$autostart starts $driver, which the package does not install"
+    [ -z "$(ldd "$driver" | grep 'not found')" ] || fail "the installed driver lacks a library"
+done
 [ -z "$(ldd $app_dir/halda | grep 'not found')" ] || fail "the installed halda lacks a library"
 find $app_dir | sort > "$work/app-before"
 

@@ -4,7 +4,9 @@
 # virtual display, the simulated keyboard), and purges it again.
 #   bash tests/install/check-package.sh [build folder]     (as root, on a throwaway machine)
 # It replaces an installed halda package. Every wait ends as soon as what it waits for is seen;
-# the bound only matters when something is broken.
+# the bound (HALDA_WAIT seconds, 60) only matters when something is broken. HALDA_KEEP=1 keeps
+# its folder (halda's output, the user's files) for a look; HALDA_SCREENSHOT=<file.png> keeps a
+# picture of the German main window.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source=$PWD
@@ -114,7 +116,7 @@ data=$XDG_DATA_HOME/halda
 ok_at=(292 494)
 apply_at=(465 494)
 
-# Starts the installed halda on the simulated keyboard and prints its main window's id.
+# Starts the installed halda on the simulated keyboard and waits for its main window, titled $1.
 start_halda() {
     umockdev-run --device "$source/tools/demo/halda-keyboard.umockdev" -- halda \
         >>"$work/halda.log" 2>&1 &

@@ -79,8 +79,7 @@ void ProfileFiles::setTexts(const QString& profileTitle, const QString& profile)
 }
 
 QString ProfileFiles::iniPath() {
-    return Paths::joinPath(Paths::profileHome(), QStringLiteral("Profile"),
-                           QStringLiteral("ini"));
+    return Paths::joinPath(Paths::profileHome(), QStringLiteral("Profile"), QStringLiteral("ini"));
 }
 
 QString ProfileFiles::profileDirectory() {

@@ -73,8 +73,7 @@ int main(int argc, char** argv) {
         IconFile app;
         app.glyph = QStringLiteral("app");
         for (const int size : {48, 128, 256}) {
-            const QString folder =
-                QDir(args[5]).filePath(QStringLiteral("%1x%1/apps").arg(size));
+            const QString folder = QDir(args[5]).filePath(QStringLiteral("%1x%1/apps").arg(size));
             const QImage image = paintListIcon(app, size);
             if (!QDir().mkpath(folder) ||
                 !save(image, QDir(folder).filePath(args[6] + QStringLiteral(".png")), "PNG"))

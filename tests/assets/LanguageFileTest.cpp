@@ -1,5 +1,6 @@
 #include "WindowTables.h"
 
+#include "controls/SkinText.h"
 #include "resources/LanguageTable.h"
 
 #include <QDir>
@@ -120,12 +121,10 @@ TEST(LanguageFile, EveryShownStringFitsItsPlace) {
         SCOPED_TRACE(name.toStdString());
         const QHash<QString, QString> s = shippedStrings(name);
         ASSERT_FALSE(s.isEmpty());
-        QFont painted(QStringLiteral("Arial"));
-        painted.setPixelSize(14);
-        painted.setWeight(QFont::Light);
-        QFont list = painted;
-        list.setWeight(QFont::Normal);
-        const QFontMetrics text(painted), rows(list);
+        // The fonts the windows and the list box make: "Arial" in a 14-pixel cell, light for
+        // painted texts, normal for list rows.
+        const QFontMetrics text(logicalFont(QStringLiteral("Arial"), 14, 300)),
+            rows(logicalFont(QStringLiteral("Arial"), 14, 400));
         // Captions start 8 pixels in and stop 5 before the right edge of their button.
         auto button = [](int width) { return width - 13; };
         // List rows start 5 pixels in; leave room for a vertical scroll bar.

@@ -1,10 +1,14 @@
 #include "platform/MessageBox.h"
+#include "platform/Paths.h"
+#include "resources/LanguageTable.h"
 #include "shell/Halda_ConfigApp.h"
 #include "windows/Halda_ConfigDlg.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QLoggingCategory>
 #include <QMessageBox>
+#include <QTranslator>
 
 #include <cstdio>
 
@@ -39,6 +43,15 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Halda"));
     QApplication::setApplicationVersion(QStringLiteral(HALDA_VERSION));
+    // Qt's own dialogs (the file choosers of import and export, the message box's button) in
+    // the language of the tool's own texts, where Qt's translation is installed.
+    const QString language =
+        Paths::splitPath(LanguageTable::fileForLocale(Paths::executableDirectory()))
+            .baseName.section(u'_', 1);
+    QTranslator qtTexts;
+    if (!language.isEmpty() && qtTexts.load(QStringLiteral("qtbase_") + language,
+                                            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
     MessageBox::setPresenter([](const QString& caption, const QString& text) {
         qCDebug(lcMessageBox).noquote() << text;
         QMessageBox::information(nullptr, caption, text, QMessageBox::Ok);

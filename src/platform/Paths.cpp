@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QtGlobal>
@@ -125,6 +126,36 @@ QString Paths::configHome() {
     if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg))
         return xdg;
     return QDir::homePath() + QStringLiteral("/.config");
+}
+
+QString Paths::dataHome() {
+    const QString xdg = qEnvironmentVariable("XDG_DATA_HOME");
+    if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg))
+        return xdg;
+    return QDir::homePath() + QStringLiteral("/.local/share");
+}
+
+bool Paths::isInstalledCopy() {
+    return QFileInfo::exists(executableDirectory() + InstalledMarker);
+}
+
+QString Paths::profileHome() {
+    if (isInstalledCopy())
+        return withTrailingSlash(dataHome()) + QStringLiteral("halda/");
+    return executableDirectory();
+}
+
+bool Paths::makeProfileHome() {
+    const QString home = profileHome();
+    // The data folder holds what the user keeps; XDG asks for it to be private when made.
+    if (isInstalledCopy() && !QFileInfo(home).isDir()) {
+        const QString data = dataHome();
+        const bool madeData = !QFileInfo(data).exists() && makeDirectories(data);
+        if (madeData)
+            QFile::setPermissions(data, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        makeDirectories(home);
+    }
+    return QFileInfo(home).isDir();
 }
 
 QString Paths::runtimeDirectory() {

@@ -1,5 +1,54 @@
 #include "resources/LanguageTable.h"
 
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace {
+// "de_DE.UTF-8@euro" -> "de_DE"
+QString withoutCodesetAndModifier(QString locale) {
+    const qsizetype cut = locale.indexOf(QRegularExpression(QStringLiteral("[.@]")));
+    if (cut >= 0)
+        locale.truncate(cut);
+    return locale.trimmed();
+}
+
+bool isPlainLocale(const QString& name) {
+    return name == u"C" || name == u"POSIX";
+}
+}  // namespace
+
+QString LanguageTable::fileForLocale(const QString& directory) {
+    const QString english = directory + QStringLiteral("language.xml");
+    QString locale;
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        locale = qEnvironmentVariable(variable);
+        if (!locale.isEmpty())
+            break;
+    }
+    locale = withoutCodesetAndModifier(locale);
+    if (isPlainLocale(locale))
+        return english;
+
+    QStringList wanted = qEnvironmentVariable("LANGUAGE").split(u':', Qt::SkipEmptyParts);
+    wanted << locale;
+    for (const QString& entry : std::as_const(wanted)) {
+        const QString name = withoutCodesetAndModifier(entry);
+        // A name that could reach outside the folder is no language.
+        if (name.isEmpty() || name.contains(u'/') || isPlainLocale(name))
+            continue;
+        const QString language = name.section(u'_', 0, 0);
+        if (language == u"en")
+            return english;
+        for (const QString& candidate : {name, language}) {
+            const QString path = directory + QStringLiteral("language_%1.xml").arg(candidate);
+            if (QFileInfo(path).isFile())
+                return path;
+        }
+    }
+    return english;
+}
+
 const std::array<const char16_t*, LanguageTable::LookupCount>& LanguageTable::lookupKeys() {
     static const std::array<const char16_t*, LookupCount> keys = {
         u"str_title",         u"str_restore",      u"str_config",        u"str_config_msg1",

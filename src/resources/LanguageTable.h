@@ -18,6 +18,13 @@ public:
 
     static LanguageTable& instance();
 
+    // The language file in a folder that the user's locale asks for. LANGUAGE's entries are
+    // tried first, then the first of LC_ALL, LC_MESSAGES, LANG that is set; each "ll_CC"
+    // (codeset and modifier dropped) picks language_ll_CC.xml, else language_ll.xml, when that
+    // file is there. English, the C and POSIX locales (which also silence LANGUAGE, as for every
+    // other program), and a locale without a file of its own give language.xml.
+    static QString fileForLocale(const QString& directory);
+
     // Reads the language file; a missing or unreadable file leaves every string empty. A key
     // is taken from the first "config" element under the root, or from a "config" element
     // nested inside that one.

@@ -22,8 +22,7 @@ int CHalda_ConfigApp::run(const std::function<void()>& runMainWindow,
 }
 
 void CHalda_ConfigApp::loadLanguage() {
-    LanguageTable::instance().load(Paths::joinPath(
-        Paths::executableDirectory(), QStringLiteral("language"), QStringLiteral("xml")));
+    LanguageTable::instance().load(LanguageTable::fileForLocale(Paths::executableDirectory()));
 }
 
 void CHalda_ConfigApp::startCompanion() {

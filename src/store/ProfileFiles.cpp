@@ -89,12 +89,11 @@ void ProfileFiles::setTexts(const QString& profileTitle, const QString& profile)
 }
 
 QString ProfileFiles::iniPath() {
-    return Paths::joinPath(Paths::executableDirectory(), QStringLiteral("Profile"),
-                           QStringLiteral("ini"));
+    return Paths::joinPath(Paths::profileHome(), QStringLiteral("Profile"), QStringLiteral("ini"));
 }
 
 QString ProfileFiles::profileDirectory() {
-    return Paths::executableDirectory() + QStringLiteral("Profile");
+    return Paths::profileHome() + QStringLiteral("Profile");
 }
 
 bool ProfileFiles::profileDirectoryExists() {
@@ -171,7 +170,7 @@ QString ProfileFiles::ResolveProfilePath(int index) {
 }
 
 QString ProfileFiles::resolve(int index, NewFile newFile) {
-    if (!checkedIndex(index) || !QFileInfo(Paths::executableDirectory()).isDir())
+    if (!checkedIndex(index) || !Paths::makeProfileHome())
         return {};
     const QString path = recordedPath(index);
     if (RegularFile::isRegular(path))

@@ -15,7 +15,8 @@
 
 class ProfileView;
 
-// The seven profiles: files of 185476 bytes in the folder "Profile" beside the executable,
+// The seven profiles: files of 185476 bytes in the folder "Profile" of the profile home
+// (beside the executable, or the user's data folder for an installed copy: Paths::profileHome),
 // listed by "Profile.ini" (section "Profiles", keys Profile1 .. Profile7 with full paths).
 // The main window owns one instance with the current profile's ProfileInfo; the profile
 // dialog's rows are worked on by the routines below as well. The running configuration
@@ -46,7 +47,7 @@ public:
 
     const ProfileInfo& info() const { return info_; }
 
-    // Locations: the index file and the profile folder beside the executable.
+    // Locations: the index file and the profile folder in the profile home.
     static QString iniPath();
     static QString profileDirectory();
     static bool profileDirectoryExists();

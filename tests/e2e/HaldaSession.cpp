@@ -87,6 +87,10 @@ bool HaldaSession::startXServer() {
     display_ = QStringLiteral(":") + QString::number(number);
     qputenv("DISPLAY", display_.toLatin1());
     qunsetenv("QT_QPA_PLATFORM");  // the tool runs on the X server, not offscreen
+    // The tests read the English texts, whatever language the developer's locale asks for.
+    for (const char* variable : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"})
+        qunsetenv(variable);
+    qputenv("LANG", "C.UTF-8");
     return true;
 }
 

@@ -1,7 +1,9 @@
 // Draws the skin pictures and list icons of the tool from the skin description and the key
-// layout, and a contact sheet of all of them for review.
+// layout, and a contact sheet of all of them for review; given an icon theme folder and a name,
+// also the application's icon for the desktop's menus at the sizes they ask for.
 //
 //   halda_skingen <skins.json> <ButtonPos.xml> <skins output folder> <contact sheet.png>
+//                 [<icon theme folder> <icon name>]
 
 #include "ContactSheet.h"
 #include "Description.h"
@@ -28,9 +30,9 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 5) {
+    if (args.size() != 5 && args.size() != 7) {
         QTextStream(stderr) << "usage: halda_skingen <skins.json> <ButtonPos.xml> <skins folder> "
-                               "<contact sheet.png>\n";
+                               "<contact sheet.png> [<icon theme folder> <icon name>]\n";
         return 2;
     }
     Description description;
@@ -64,6 +66,19 @@ int main(int argc, char** argv) {
         if (!save(image, out.filePath(QStringLiteral("icon/") + icon.file), "PNG"))
             return 1;
         icons << SheetEntry{icon.file, image};
+    }
+    if (args.size() == 7) {
+        // The application icon is drawn afresh at each size rather than scaled, so its edges
+        // stay sharp in every menu.
+        IconFile app;
+        app.glyph = QStringLiteral("app");
+        for (const int size : {48, 128, 256}) {
+            const QString folder = QDir(args[5]).filePath(QStringLiteral("%1x%1/apps").arg(size));
+            const QImage image = paintListIcon(app, size);
+            if (!QDir().mkpath(folder) ||
+                !save(image, QDir(folder).filePath(args[6] + QStringLiteral(".png")), "PNG"))
+                return 1;
+        }
     }
     sheet << icons;
     return save(contactSheet(sheet), args[4], "PNG") ? 0 : 1;

@@ -225,3 +225,46 @@ TEST(Paths, WithoutAPrivateRuntimeFolderNoWindowIsPublished) {
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/Lonely")));
     Messages::unregisterWindow(window);
 }
+
+// Whether a copy is installed is fixed by the marker laid beside the executable, so the
+// profiles of a build folder stay where they were, whatever the user may write.
+TEST(Paths, ProfilesLieBesideTheExecutableUnlessTheCopyIsInstalled) {
+    ScopedEnvironment environment;
+    const QString app = TempWorld::current().appDir();
+    const QString root = TempWorld::current().root();
+    environment.set("HOME", QFile::encodeName(root + "/home"));
+    struct Case {
+        bool installed;
+        std::optional<QByteArray> dataHome;
+        QString home;
+    };
+    const Case cases[] = {
+        {false, QFile::encodeName(root + "/data"), app},
+        {false, std::nullopt, app},
+        {true, QFile::encodeName(root + "/data"), root + "/data/halda/"},
+        {true, std::nullopt, root + "/home/.local/share/halda/"},
+        {true, QByteArray(""), root + "/home/.local/share/halda/"},
+        {true, QByteArray("relative/data"), root + "/home/.local/share/halda/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.home.toStdString());
+        QFile marker(app + Paths::InstalledMarker);
+        if (c.installed) {
+            ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+            marker.close();
+        } else {
+            marker.remove();
+        }
+        environment.set("XDG_DATA_HOME", c.dataHome);
+        EXPECT_EQ(Paths::isInstalledCopy(), c.installed);
+        EXPECT_EQ(Paths::profileHome(), c.home);
+        EXPECT_TRUE(Paths::makeProfileHome());
+        EXPECT_TRUE(QFileInfo(c.home).isDir());
+    }
+    // A build folder that is gone is not made anew.
+    QFile::remove(app + Paths::InstalledMarker);
+    QDir(app).removeRecursively();
+    EXPECT_FALSE(Paths::makeProfileHome());
+    EXPECT_FALSE(QFileInfo::exists(app));
+    QDir().mkpath(app);
+}

@@ -8,6 +8,7 @@
 #include "store/ProfileView.h"
 #include "support/AsOrdinaryUser.h"
 #include "support/FileBytes.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TempWorld.h"
 #include "unit/model/ImageBytes.h"
 
@@ -657,4 +658,30 @@ TEST_F(ProfileFilesTest, AFileWithFarMoreDataThanAProfileIsLeftAloneAndThatSaidO
         profiles.SaveCurrentProfile(0);
     EXPECT_EQ(messages.size(), 1);
     EXPECT_TRUE(fileBytes(path) == content);
+}
+
+// An installed copy lies in a folder only root may write: its profiles go to the user's data
+// folder, made on first use, and nothing is written beside the executable.
+TEST_F(ProfileFilesTest, AnInstalledCopyKeepsItsProfilesInTheUserDataFolder) {
+    ScopedEnvironment environment;
+    const QString dataHome = TempWorld::current().root() + "/data";
+    environment.set("XDG_DATA_HOME", QFile::encodeName(dataHome));
+    QFile marker(app + Paths::InstalledMarker);
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.close();
+
+    profiles.LoadCurrentProfile(0);
+    profiles.SaveCurrentProfile(0);
+
+    const QString home = dataHome + "/halda/";
+    EXPECT_EQ(ProfileFiles::iniPath(), home + "Profile.ini");
+    EXPECT_EQ(ProfileFiles::profileDirectory(), home + "Profile");
+    const QString path = home + "Profile/Profile 1.pro";
+    EXPECT_EQ(QFileInfo(path).size(), ProfileSize);
+    EXPECT_EQ(fileBytes(home + "Profile.ini"),
+              "[Profiles]\nProfile1=" + QFile::encodeName(path) + "\n");
+    EXPECT_EQ(QDir(app).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{Paths::InstalledMarker});
+    EXPECT_TRUE(ProfileFiles::profileDirectoryExists());
+    EXPECT_TRUE(messages.isEmpty());
 }

@@ -3,17 +3,30 @@
 #include "platform/WindowDirectory.h"
 #include "platform/WindowFrame.h"
 
+#include <QPointer>
 #include <QSocketNotifier>
 
+#include <cstddef>
+#include <deque>
 #include <functional>
 #include <memory>
+
+class QObject;
 
 // Listens under one name in the window folder and hands every well-formed frame from a
 // process of the same user to its handler, from the event loop. The handler's result is the
 // reply to a send; a post gets none.
+//
+// What other processes can make it hold is bounded: at most MaxPending connections wait in
+// the kernel's backlog and at most MaxOpen accepted ones wait for their frame. A client writes
+// its frame right after connecting, so a connection still waiting when more come is slow or
+// hostile: the one that has waited longest gives way to the newcomer. A process that has run
+// out of descriptors refuses newcomers instead of spinning on them.
 class WindowServer {
 public:
     using Handler = std::function<std::int64_t(const WindowFrame&)>;
+    static constexpr int MaxPending = 32;
+    static constexpr std::size_t MaxOpen = 16;
 
     // Nothing when the name cannot be taken (invalid, or a live window already has it).
     static std::unique_ptr<WindowServer> listen(const QString& name, Handler handler);
@@ -23,11 +36,19 @@ public:
     WindowServer(const WindowServer&) = delete;
     WindowServer& operator=(const WindowServer&) = delete;
 
+    // Accepted connections not yet done with, for tests.
+    std::size_t openConnections();
+
 private:
     WindowServer(WindowDirectory::Listener listener, Handler handler);
     void acceptPending();
+    bool dropOldestWaiting();
+    bool refuseOneWithSpare();
+    void pause(int ms);
+    void forgetFinished();
 
     WindowDirectory::Listener listener_;
     Handler handler_;
     std::unique_ptr<QSocketNotifier> notifier_;
+    std::deque<QPointer<QObject>> open_;  // accepted connections, oldest first
 };

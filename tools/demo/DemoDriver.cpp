@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
         return 0;
     DriverWindow driver;
     const WindowHandle window = Messages::registerWindow(&driver, Companion::WindowTitle);
-    if (!Messages::publishWindow(window, {Companion::WindowTitle}))
+    if (!Messages::publishWindow(window, {Companion::WindowTitle}, Companion::notices()))
         return 0;
 
     QElapsedTimer sinceStart;

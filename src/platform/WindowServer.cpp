@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace {
@@ -179,7 +180,7 @@ void WindowServer::pause(int ms) {
 void WindowServer::acceptPending() {
     for (;;) {
         forgetFinished();
-        if (open_.size() >= MaxOpen && !dropOldestWaiting()) {
+        if (open_.size() >= maxOpen_ && !dropOldestWaiting()) {
             // Every connection kept has yet to be read: read those first (their reads are
             // queued ahead of this), then take more.
             pause(0);
@@ -190,9 +191,15 @@ void WindowServer::acceptPending() {
             if (errno == EINTR || errno == ECONNABORTED)
                 continue;
             if (errno == EMFILE || errno == ENFILE) {
-                // Out of descriptors, which is no fault of the folder: make room by dropping
-                // one of ours that only waits, else turn the newcomer away.
-                if (dropOldestWaiting() || refuseOneWithSpare())
+                // Out of descriptors, which is no fault of the folder. What we hold now, less
+                // some room for the rest of the process, is what we may hold from now on; the
+                // newcomer is turned away.
+                forgetFinished();
+                const std::size_t held = open_.size();
+                maxOpen_ = std::min(maxOpen_, held > Headroom ? held - Headroom : 1);
+                while (open_.size() > maxOpen_ && dropOldestWaiting()) {
+                }
+                if (open_.size() < held || refuseOneWithSpare())
                     continue;
                 pause(kOutOfDescriptorsPauseMs);
             }

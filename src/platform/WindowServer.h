@@ -21,12 +21,15 @@ class QObject;
 // the kernel's backlog and at most MaxOpen accepted ones wait for their frame. A client writes
 // its frame right after connecting, so a connection still waiting when more come is slow or
 // hostile: the one that has waited longest gives way to the newcomer. A process that has run
-// out of descriptors refuses newcomers instead of spinning on them.
+// out of descriptors refuses newcomers instead of spinning on them, and from then on keeps
+// fewer open, so the rest of the process (its files, the display connection) has room.
 class WindowServer {
 public:
     using Handler = std::function<std::int64_t(const WindowFrame&)>;
     static constexpr int MaxPending = 32;
     static constexpr std::size_t MaxOpen = 16;
+    // What a server that met the descriptor limit leaves free for the rest of the process.
+    static constexpr std::size_t Headroom = 8;
 
     // Nothing when the name cannot be taken (invalid, or a live window already has it).
     static std::unique_ptr<WindowServer> listen(const QString& name, Handler handler);
@@ -36,8 +39,9 @@ public:
     WindowServer(const WindowServer&) = delete;
     WindowServer& operator=(const WindowServer&) = delete;
 
-    // Accepted connections not yet done with, for tests.
+    // Accepted connections not yet done with, and how many may be, for tests.
     std::size_t openConnections();
+    std::size_t maxOpen() const { return maxOpen_; }
 
 private:
     WindowServer(WindowDirectory::Listener listener, Handler handler);
@@ -51,4 +55,5 @@ private:
     Handler handler_;
     std::unique_ptr<QSocketNotifier> notifier_;
     std::deque<QPointer<QObject>> open_;  // accepted connections, oldest first
+    std::size_t maxOpen_ = MaxOpen;
 };

@@ -149,8 +149,11 @@ protected:
         ASSERT_FALSE(path.isEmpty());
         const qint64 pid = session.haldaPid();
         const int before = openDescriptors(pid);
-        std::vector<int> held = flood(path, 4000, 1500);
-        ASSERT_EQ(held.size(), 1500u);
+        rlimit limit{};
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+        const std::size_t keep = std::min<std::size_t>(1500, std::size_t(limit.rlim_cur) - 100);
+        std::vector<int> held = flood(path, 4000, keep);
+        ASSERT_EQ(held.size(), keep);
         // While the flood holds its connections, the tool holds only a few of them (connections
         // not yet accepted are the kernel's, not the tool's).
         EXPECT_LE(openDescriptors(pid), before + int(WindowServer::MaxOpen) + 4);

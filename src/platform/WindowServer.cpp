@@ -192,8 +192,8 @@ void WindowServer::acceptPending() {
                 continue;
             if (errno == EMFILE || errno == ENFILE) {
                 // Out of descriptors, which is no fault of the folder. What we hold now, less
-                // some room for the rest of the process, is what we may hold from now on; the
-                // newcomer is turned away.
+                // some room for the rest of the process, is what we may hold from now on; with
+                // nothing of ours to give up, the newcomer is turned away.
                 forgetFinished();
                 const std::size_t held = open_.size();
                 maxOpen_ = std::min(maxOpen_, held > Headroom ? held - Headroom : 1);

@@ -186,8 +186,7 @@ QString WindowDirectory::socketPath(const QString& name) {
     return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + name;
 }
 
-std::optional<WindowDirectory::Listener> WindowDirectory::listen(const QString& name,
-                                                                 int backlog) {
+std::optional<WindowDirectory::Listener> WindowDirectory::listen(const QString& name, int backlog) {
     if (!isValidName(name))
         return std::nullopt;
     const QString path = socketPath(name);

@@ -1,6 +1,7 @@
 #include "platform/DynamicLibrary.h"
 
 #include "platform/Paths.h"
+#include "platform/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,6 +34,10 @@ bool DynamicLibrary::isInExecutableDirectory(const QString& path) {
 bool DynamicLibrary::load(const QString& path) {
     unload();
     if (!isInExecutableDirectory(path))
+        return false;
+    // The loader opens what it is given and reads it: a FIFO under the library's name would
+    // block the caller for ever, a device would never end.
+    if (!RegularFile::isRegular(QDir::cleanPath(path)))
         return false;
     // A path with a slash is opened as it stands, never looked up along the search path.
     // Resolving everything now turns a library with missing dependencies into no library

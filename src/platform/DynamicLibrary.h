@@ -17,7 +17,8 @@ public:
     DynamicLibrary& operator=(DynamicLibrary&& other) noexcept;
 
     // Unloads what was loaded before. False when the path is relative, does not lie directly
-    // in the executable directory, or the file cannot be loaded with all it needs.
+    // in the executable directory, is not a regular file, or the file cannot be loaded with
+    // all it needs.
     bool load(const QString& path);
     void unload();
     bool isLoaded() const { return handle_ != nullptr; }

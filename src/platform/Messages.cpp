@@ -22,6 +22,7 @@ struct Window {
     QString title;
     // Once published, the window is also reachable under its title, which follows renames.
     bool published = false;
+    OutsideMessages fromOutside{};
     QStringList names;
     std::map<QString, std::unique_ptr<WindowServer>> servers;
     std::optional<RemoteWindow> remote;
@@ -60,9 +61,13 @@ private:
     bool saved_;
 };
 
-// Frames from other processes reach the window exactly as local messages would.
+// Frames from other processes reach the window exactly as local messages would, when the
+// window takes them from outside at all.
 WindowServer::Handler deliverTo(WindowHandle window) {
     return [window](const WindowFrame& frame) -> std::int64_t {
+        const Window* entry = findEntry(window);
+        if (!entry || !entry->fromOutside.accepts(frame.message))
+            return 0;
         if (frame.kind == WindowFrame::Send)
             return Messages::sendMessage(window, frame.message, frame.wParam, frame.lParam);
         Messages::postMessage(window, frame.message, frame.wParam, frame.lParam);
@@ -114,7 +119,8 @@ void Messages::unregisterWindow(WindowHandle window) {
     auto node = table().windows.extract(window);
 }
 
-bool Messages::publishWindow(WindowHandle handle, const QStringList& names) {
+bool Messages::publishWindow(WindowHandle handle, const QStringList& names,
+                             const OutsideMessages& fromOutside) {
     Window* window = findEntry(handle);
     if (!window || !window->receiver || !QCoreApplication::instance())
         return false;
@@ -136,6 +142,7 @@ bool Messages::publishWindow(WindowHandle handle, const QStringList& names) {
         added.append(name);
     }
     window->published = true;
+    window->fromOutside = fromOutside;
     for (const QString& name : names)
         if (!window->names.contains(name))
             window->names.append(name);

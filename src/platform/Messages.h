@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <initializer_list>
+#include <set>
 
 // Window handles and window messages. Every window that receives messages has a 32-bit
 // handle from this one process-wide table. A post is delivered from the event loop after the
@@ -21,6 +23,25 @@ public:
                                         std::int64_t lParam) = 0;
 };
 
+// The messages a published window takes from other processes. Every other message reaches
+// it only from inside this process: another program of the same user must not be able to
+// drive the tool's windows through what they handle for their own dialogs and controls.
+class OutsideMessages {
+public:
+    OutsideMessages(std::initializer_list<std::uint32_t> messages) : messages_(messages) {}
+    // For a window whose whole purpose is to be told things by other programs.
+    static OutsideMessages any() {
+        OutsideMessages all{};
+        all.any_ = true;
+        return all;
+    }
+    bool accepts(std::uint32_t message) const { return any_ || messages_.contains(message); }
+
+private:
+    std::set<std::uint32_t> messages_;
+    bool any_ = false;
+};
+
 class Messages {
 public:
     // Gives the receiver a handle; title is what findWindow matches in this process.
@@ -34,8 +55,11 @@ public:
     // on, under its title as well. Fails, publishing none of the names, when one of them is
     // empty, holds '/', or is taken by a live window; a stale name left by a process that
     // died is taken over. The title is published where it can be, without failing the call.
-    // This process finds its own windows under these names too.
-    static bool publishWindow(WindowHandle window, const QStringList& names);
+    // This process finds its own windows under these names too. From other processes the
+    // window takes only the messages in fromOutside (the set of the latest successful call);
+    // a send of any other is answered with 0 unhandled, a post of it is dropped.
+    static bool publishWindow(WindowHandle window, const QStringList& names,
+                              const OutsideMessages& fromOutside);
 
     // This process's windows first, then the windows other processes published.
     // Returns 0 when there is none.

@@ -39,25 +39,36 @@ bool isSafeParent(const QString& path) {
            isOwnFolderClosedToOthers(info);
 }
 
+enum class FolderCheck { Usable, Refused, OutOfDescriptors };
+
 // Makes the folder, or takes the one already there, when it is a real folder of ours with
 // mode 0700. Checked through a descriptor opened without following links, so the folder
 // checked is the folder mended. A folder of ours that nobody else could write to holds only
 // what we put there; a wider mode on it (a umask, an older version) is mended. One that others
-// could write to may hold anything, and is refused.
-bool makePrivateFolder(const QString& path) {
+// could write to may hold anything, and is refused. A process out of descriptors cannot tell.
+FolderCheck checkPrivateFolder(const QString& path) {
     const QByteArray native = QFile::encodeName(path);
     if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
-        return false;
+        return FolderCheck::Refused;
     const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
-        return false;  // a link, or not a folder
+        return errno == EMFILE || errno == ENFILE
+                   ? FolderCheck::OutOfDescriptors
+                   : FolderCheck::Refused;  // a link, or not a folder
     struct stat info {};
     bool usable = ::fstat(fd, &info) == 0 && isOwnFolderClosedToOthers(info);
     if (usable && (info.st_mode & 07777) != 0700)
         usable =
             ::fchmod(fd, 0700) == 0 && ::fstat(fd, &info) == 0 && (info.st_mode & 07777) == 0700;
     ::close(fd);
-    return usable;
+    return usable ? FolderCheck::Usable : FolderCheck::Refused;
+}
+
+// Runtime folders found private in this process. Their parents are closed to everyone else,
+// so nobody can have swapped them since.
+QSet<QString>& checkedRuntimeFolders() {
+    static QSet<QString> folders;
+    return folders;
 }
 
 QString cacheHome() {
@@ -161,32 +172,53 @@ bool Paths::makeProfileHome() {
 QString Paths::runtimeDirectory() {
     const QString folder = QStringLiteral("/halda");
     QStringList refused;
+    bool outOfDescriptors = false;
+    // Running out of descriptors says nothing about a folder: a folder found private before
+    // is taken as it is, and no other is made or reported instead.
+    auto take = [&](const QString& path, FolderCheck check) {
+        if (check == FolderCheck::Usable)
+            checkedRuntimeFolders().insert(path);
+        else if (check == FolderCheck::OutOfDescriptors)
+            outOfDescriptors = true;
+        else
+            refused << path;
+        return check == FolderCheck::Usable ||
+               (check == FolderCheck::OutOfDescriptors && checkedRuntimeFolders().contains(path));
+    };
     const QString xdg = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!xdg.isEmpty()) {
-        if (isSafeParent(xdg) && makePrivateFolder(xdg + folder))
+        if (take(xdg + folder,
+                 isSafeParent(xdg) ? checkPrivateFolder(xdg + folder) : FolderCheck::Refused))
             return xdg + folder;
-        refused << xdg + folder;
+        if (outOfDescriptors)
+            return {};
     }
     // Another user may have made this one first, or planted a link under its name.
     QString tempRoot = QDir::tempPath();  // empty when TMPDIR names no folder
     if (tempRoot.isEmpty())
         tempRoot = QStringLiteral("/tmp");
     const QString temp = tempRoot + QStringLiteral("/halda-runtime-") + QString::number(::getuid());
-    if (makePrivateFolder(temp) && makePrivateFolder(temp + folder)) {
+    FolderCheck tempCheck = checkPrivateFolder(temp);
+    if (tempCheck == FolderCheck::Usable)
+        tempCheck = checkPrivateFolder(temp + folder);
+    if (take(temp + folder, tempCheck)) {
         if (!refused.isEmpty())
             reportOnce(QStringLiteral("not private to this user: %1; using %2 instead")
                            .arg(refused.join(QStringLiteral(", ")), temp + folder));
         return temp + folder;
     }
-    refused << temp + folder;
+    if (outOfDescriptors)
+        return {};
     const QString cache = cacheHome();
     makeDirectories(cache);
-    if (isSafeParent(cache) && makePrivateFolder(cache + folder)) {
+    if (take(cache + folder,
+             isSafeParent(cache) ? checkPrivateFolder(cache + folder) : FolderCheck::Refused)) {
         reportOnce(QStringLiteral("not private to this user: %1; using %2 instead")
                        .arg(refused.join(QStringLiteral(", ")), cache + folder));
         return cache + folder;
     }
-    refused << cache + folder;
+    if (outOfDescriptors)
+        return {};
     reportOnce(QStringLiteral("no runtime folder private to this user (refused: %1); other "
                               "programs cannot reach this one's windows, and nothing keeps a "
                               "second copy from starting")

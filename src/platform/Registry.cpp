@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Paths.h"
+#include "platform/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -62,16 +63,15 @@ std::optional<Registry::ValueInfo> Registry::queryValue(const QString& name,
     const QString path = valuePath(name);
     if (path.isEmpty())
         return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Only a regular file, opened without blocking: a FIFO or a device in a value's place
+    // reads as a missing value. No more than the caller's buffer holds is read.
+    const auto file = RegularFile::read(path, qint64(kTypeHeaderSize + buffer.size()));
+    if (!file || file->longerThan(qint64(kTypeHeaderSize + buffer.size())))
         return std::nullopt;
-    // One byte more than fits tells a too-long value from one that fits exactly.
-    const QByteArray bytes = file.read(qint64(kTypeHeaderSize + buffer.size() + 1));
+    const QByteArray& bytes = file->bytes;
     if (bytes.size() < qsizetype(kTypeHeaderSize))
         return std::nullopt;
     const std::size_t dataSize = std::size_t(bytes.size()) - kTypeHeaderSize;
-    if (dataSize > buffer.size())
-        return std::nullopt;
 
     const auto* raw = reinterpret_cast<const std::uint8_t*>(bytes.constData());
     ValueInfo info;

@@ -186,7 +186,7 @@ QString WindowDirectory::socketPath(const QString& name) {
     return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + name;
 }
 
-std::optional<WindowDirectory::Listener> WindowDirectory::listen(const QString& name) {
+std::optional<WindowDirectory::Listener> WindowDirectory::listen(const QString& name, int backlog) {
     if (!isValidName(name))
         return std::nullopt;
     const QString path = socketPath(name);
@@ -206,7 +206,7 @@ std::optional<WindowDirectory::Listener> WindowDirectory::listen(const QString& 
         bound = bindSocket();
     }
     // The folder already keeps other users out; the file mode says the same on its own.
-    if (!bound || ::chmod(native.constData(), 0600) != 0 || ::listen(fd, SOMAXCONN) != 0) {
+    if (!bound || ::chmod(native.constData(), 0600) != 0 || ::listen(fd, backlog) != 0) {
         if (bound)
             ::unlink(native.constData());
         ::close(fd);

@@ -35,9 +35,10 @@ public:
     // Empty without a window folder (see Paths::runtimeDirectory).
     static QString socketPath(const QString& name);
 
-    // Binds and listens under the name (replacing a stale socket). Fails when the name is
-    // invalid, already taken by a live window, or the folder cannot be used.
-    static std::optional<Listener> listen(const QString& name);
+    // Binds and listens under the name (replacing a stale socket), with room for backlog
+    // connections not yet accepted. Fails when the name is invalid, already taken by a live
+    // window, or the folder cannot be used.
+    static std::optional<Listener> listen(const QString& name, int backlog);
     // Closes the listener and removes its socket file if the file is still its own.
     static void close(Listener& listener);
 

@@ -460,12 +460,17 @@ bool XmlDocument::LoadFile(const QString& path) {
         return false;
     };
 
-    const int file = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    // Not blocking: a FIFO in the file's place would hold the start for ever. Only a regular
+    // file is read; a device such as /dev/zero never ends.
+    const int file =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (file < 0)
         return fail(errno, -1);
     struct stat info;
     if (::fstat(file, &info) != 0)
         return fail(errno, file);
+    if (!S_ISREG(info.st_mode))
+        return fail(S_ISDIR(info.st_mode) ? EISDIR : EINVAL, file);
     if (info.st_size > MaxFileSize)
         return fail(EFBIG, file);
 

@@ -43,8 +43,9 @@ public:
     };
     static constexpr std::int32_t BlockSize = 65536;
     static constexpr std::int32_t MaxLevel = 0xFFFF;
-    // Files beyond this are not read: offsets into the text are 32-bit.
-    static constexpr qint64 MaxFileSize = qint64(1) << 30;
+    // Files beyond this are not read but count as damaged: no language or layout file comes
+    // near it, and reading one would take the memory of several copies of it.
+    static constexpr qint64 MaxFileSize = qint64(64) << 20;
 
     XmlDocument();
 

@@ -21,6 +21,11 @@ enum Message : std::uint32_t {
     LoadProfile = 0x610,  // from the companion to the main window; lParam: profile index
 };
 
+// What the companion's window takes from other processes: the tool's notices.
+inline OutsideMessages notices() {
+    return {SettingsWritten, RegisterWindow, RateChanged, Restore, AboutToWrite};
+}
+
 // The companion's window, looked up anew each time; 0 when it is not running.
 inline WindowHandle findWindow() {
     return Messages::findWindow(WindowTitle);

@@ -139,8 +139,11 @@ CHalda_ConfigDlg::CHalda_ConfigDlg(KeyboardCheck keyboardAttached)
     setWindowTitle(text("str_title"));
     handle_ = Messages::registerWindow(this, windowTitle());
     // The companion reaches us by handle only: it learns it from the registration below.
+    // From outside it may ask for a profile; a close request ends us as Cancel would. The
+    // rest is what our own dialogs and controls tell us, and no other program's business.
     Messages::publishWindow(handle_,
-                            {QStringLiteral("hwnd-%1").arg(handle_, 8, 16, QLatin1Char('0'))});
+                            {QStringLiteral("hwnd-%1").arg(handle_, 8, 16, QLatin1Char('0'))},
+                            {Companion::LoadProfile, WM_CLOSE});
     companion_ = Companion::findWindow();
     if (companion_)
         Messages::postMessage(companion_, Companion::RegisterWindow, handle_, 0);
@@ -417,8 +420,8 @@ void CHalda_ConfigDlg::closeDialogs() {
 
 std::int64_t CHalda_ConfigDlg::receiveMessage(std::uint32_t message, std::uint64_t,
                                               std::int64_t lParam) {
-    // Every window of this process may post here, and so may other processes: a value that
-    // is not a key code or a profile index is not narrowed into one.
+    // Every window of this process may post here, and the companion may ask for a profile: a
+    // value that is not a key code or a profile index is not narrowed into one.
     const bool isKeyCode = lParam >= 0 && lParam <= 0xFF;
     switch (message) {
         case MainWindowReference::KeyChanged:

@@ -177,10 +177,25 @@ TEST_F(KeySettingOnScreen, EnterLeavesItOpenAndACloseRequestClosesItBeforeTheMai
         return windows;
     };
     const auto hex = [](const QString& id) { return "0x" + QString::number(id.toULong(), 16); };
+    // xev says nothing once it listens: a window of our own, mapped until xev has seen one,
+    // tells when it does. Only then may the dialog come, or xev could miss it.
+    const QString probeTitle = QStringLiteral("halda-xev-probe");
+    bool listening = false;
+    for (int attempt = 0; attempt < 60 && !listening; ++attempt) {
+        QProcess probe;
+        probe.start(QStringLiteral("xmessage"),
+                    {"-title", probeTitle, "-geometry", "-0-0", QStringLiteral("probe")});
+        ASSERT_TRUE(probe.waitForStarted());
+        ASSERT_FALSE(session.waitForWindow(probeTitle).isEmpty());
+        listening = waitUntil([&] { return !eventsOf("MapNotify").empty(); }, 1000);
+        probe.kill();
+        probe.waitForFinished();
+        ASSERT_TRUE(session.waitForNoWindow(probeTitle));
+    }
+    ASSERT_TRUE(listening);
 
     const QString dialog = openForKeyA();
     ASSERT_FALSE(dialog.isEmpty());
-    // xev listens: it has seen the dialog come.
     ASSERT_TRUE(waitUntil(
         [&] {
             const auto mapped = eventsOf("MapNotify");

@@ -150,7 +150,7 @@ private:
         if (busyHandle_)
             return true;
         busyHandle_ = Messages::registerWindow(&busy_, BusyTitle);
-        if (!Messages::publishWindow(busyHandle_, {BusyTitle})) {
+        if (!Messages::publishWindow(busyHandle_, {BusyTitle}, {})) {
             Messages::unregisterWindow(busyHandle_);
             busyHandle_ = 0;
             return false;
@@ -185,12 +185,12 @@ int runInstance(QCoreApplication& app) {
     NoticeWindow notices;
     ControlWindow control(notices);
     const WindowHandle window = Messages::registerWindow(&notices, WindowTitle);
-    if (!Messages::publishWindow(window, {WindowTitle})) {
+    if (!Messages::publishWindow(window, {WindowTitle}, OutsideMessages::any())) {
         log(QStringLiteral("already running"));
         return 0;
     }
     const WindowHandle controlWindow = Messages::registerWindow(&control, ControlTitle);
-    Messages::publishWindow(controlWindow, {ControlTitle});
+    Messages::publishWindow(controlWindow, {ControlTitle}, OutsideMessages::any());
     const int result = app.exec();
     Messages::unregisterWindow(controlWindow);
     Messages::unregisterWindow(window);

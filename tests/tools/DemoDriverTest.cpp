@@ -19,7 +19,7 @@ QString handleName(WindowHandle window) {
 // driver by registering.
 struct HaldaWindow : MessageReceiver {
     HaldaWindow() : handle(Messages::registerWindow(this, QStringLiteral("Halda"))) {
-        Messages::publishWindow(handle, {handleName(handle)});
+        Messages::publishWindow(handle, {handleName(handle)}, OutsideMessages::any());
     }
     ~HaldaWindow() override { close(); }
     std::int64_t receiveMessage(std::uint32_t, std::uint64_t, std::int64_t) override { return 0; }

@@ -107,7 +107,8 @@ int main(int argc, char** argv) {
         return 0;
     DriverWindow driver;
     const WindowHandle window = Messages::registerWindow(&driver, Companion::WindowTitle);
-    if (!Messages::publishWindow(window, {Companion::WindowTitle}))
+    // It only prints what it is told, unknown messages included, so it takes everything.
+    if (!Messages::publishWindow(window, {Companion::WindowTitle}, OutsideMessages::any()))
         return 0;
 
     QElapsedTimer sinceStart;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 using Answer = int();
@@ -58,6 +60,19 @@ TEST(DynamicLibrary, RefusesEveryPathThatIsNotDirectlyInTheExecutableDirectory) 
     // Untidy spellings of a path in the folder are still that path.
     EXPECT_TRUE(DynamicLibrary(appDir + QStringLiteral("plugins/../Fixture.so")).isLoaded());
     EXPECT_TRUE(DynamicLibrary(appDir + QStringLiteral("/./Fixture.so")).isLoaded());
+}
+
+TEST(DynamicLibrary, AFifoOrDeviceInTheLibrarysPlaceIsNotLoadedAndDoesNotBlock) {
+    // The loader would block opening the FIFO until someone wrote to it.
+    const QString fifo = TempWorld::current().appDir() + QStringLiteral("Fifo.so");
+    QDir().mkpath(TempWorld::current().appDir());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString device = TempWorld::current().appDir() + QStringLiteral("Device.so");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), device));
+    for (const QString& path : {fifo, device}) {
+        DynamicLibrary library(path);
+        EXPECT_FALSE(library.isLoaded()) << path.toStdString();
+    }
 }
 
 TEST(DynamicLibrary, ALibraryWhoseDependenciesAreMissingIsNotLoaded) {

@@ -82,7 +82,8 @@ TEST(MessagesFakeCompanion, LogsWhatItIsToldAndObeysItsControls) {
     ToolWindow tool;
     const WindowHandle toolHandle = Messages::registerWindow(&tool, QStringLiteral("Halda"));
     ASSERT_TRUE(Messages::publishWindow(
-        toolHandle, {QStringLiteral("hwnd-%1").arg(toolHandle, 8, 16, QLatin1Char('0'))}));
+        toolHandle, {QStringLiteral("hwnd-%1").arg(toolHandle, 8, 16, QLatin1Char('0'))},
+        OutsideMessages::any()));
     // A send overtakes posts not handled yet, so the registration is awaited first.
     ASSERT_TRUE(Messages::postMessage(window, 0x602, toolHandle, 0));
     ASSERT_TRUE(waitUntil([&] { return companion.log().contains("recv 0x602"); }));

@@ -21,6 +21,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -168,12 +169,12 @@ TEST(MessagesRemote, NameOfALiveWindowCannotBeTakenButAStaleOneCan) {
     const WindowHandle window = Messages::registerWindow(&recorder);
     Peer peer(QStringLiteral("Taken"));
     ASSERT_TRUE(peer.ready());
-    EXPECT_FALSE(
-        Messages::publishWindow(window, {QStringLiteral("Free"), QStringLiteral("Taken")}));
+    EXPECT_FALSE(Messages::publishWindow(window, {QStringLiteral("Free"), QStringLiteral("Taken")},
+                                         OutsideMessages::any()));
     EXPECT_FALSE(QFile::exists(socketFile(QStringLiteral("Free"))));  // all or nothing
 
     peer.killHard();
-    ASSERT_TRUE(Messages::publishWindow(window, {QStringLiteral("Taken")}));
+    ASSERT_TRUE(Messages::publishWindow(window, {QStringLiteral("Taken")}, OutsideMessages::any()));
     EXPECT_EQ(Messages::findWindow(QStringLiteral("Taken")), window);
     Messages::unregisterWindow(window);
 }
@@ -183,10 +184,11 @@ TEST(MessagesRemote, PublishedNamesFollowTheWindow) {
     const WindowHandle window = Messages::registerWindow(&recorder, QStringLiteral("Before"));
     for (const QString& bad : {QString(), QStringLiteral("a/b"), QStringLiteral(".."),
                                QStringLiteral("x").repeated(200)})
-        EXPECT_FALSE(Messages::publishWindow(window, {bad})) << bad.toStdString();
+        EXPECT_FALSE(Messages::publishWindow(window, {bad}, OutsideMessages::any()))
+            << bad.toStdString();
 
     const QString handleName = QStringLiteral("hwnd-%1").arg(window, 8, 16, QLatin1Char('0'));
-    ASSERT_TRUE(Messages::publishWindow(window, {handleName}));
+    ASSERT_TRUE(Messages::publishWindow(window, {handleName}, OutsideMessages::any()));
     EXPECT_EQ(Messages::findWindow(handleName), window);
     EXPECT_TRUE(QFile::exists(socketFile(QStringLiteral("Before"))));
     EXPECT_EQ(modeOf(Paths::runtimeDirectory()), 0700u);
@@ -204,7 +206,7 @@ TEST(MessagesRemote, PublishedNamesFollowTheWindow) {
 TEST(MessagesRemote, MalformedFramesAreDropped) {
     Recorder recorder;
     const WindowHandle window = Messages::registerWindow(&recorder);
-    ASSERT_TRUE(Messages::publishWindow(window, {QStringLiteral("Raw")}));
+    ASSERT_TRUE(Messages::publishWindow(window, {QStringLiteral("Raw")}, OutsideMessages::any()));
 
     auto shortFrame = frameBytes(0x41, WindowFrame::Post);
     shortFrame.resize(10);
@@ -217,12 +219,57 @@ TEST(MessagesRemote, MalformedFramesAreDropped) {
     Messages::unregisterWindow(window);
 }
 
+TEST(MessagesRemote, FromOutsideAWindowTakesOnlyTheMessagesItDeclares) {
+    Recorder recorder;
+    const WindowHandle window = Messages::registerWindow(&recorder, QStringLiteral("Picky"));
+    ASSERT_TRUE(Messages::publishWindow(window, {QStringLiteral("Picky")}, {0x610, 0x10}));
+
+    for (int i = 0; i < 3; ++i)
+        writeRaw(QStringLiteral("Picky"), frameBytes(0x2408, WindowFrame::Post));
+    writeRaw(QStringLiteral("Picky"), frameBytes(0x610, WindowFrame::Post));
+    // A refused send is answered at once, as unhandled, rather than left to time out.
+    const WindowHandle remote = Messages::findWindow(QStringLiteral("Picky"));
+    ASSERT_EQ(remote, window);  // found here as our own; the socket is the way from outside
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(socketFile(QStringLiteral("Picky")));
+    std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const auto send = WindowFrame{0x60E, WindowFrame::Send, 0, 5}.encode();
+    ASSERT_EQ(::write(fd, send.data(), send.size()), ssize_t(send.size()));
+    std::array<std::uint8_t, WindowFrame::ReplySize> reply{};
+    reply.fill(0xFF);
+    std::size_t got = 0;
+    ASSERT_TRUE(waitUntil([&] {
+        QCoreApplication::processEvents();
+        const ssize_t n = ::recv(fd, reply.data() + got, reply.size() - got, MSG_DONTWAIT);
+        if (n > 0)
+            got += std::size_t(n);
+        return got == reply.size() || n == 0;
+    }));
+    ::close(fd);
+    EXPECT_EQ(got, reply.size());
+    EXPECT_EQ(WindowFrame::decodeReply(reply), 0);
+
+    writeRaw(QStringLiteral("Picky"), frameBytes(0x10, WindowFrame::Post));
+    ASSERT_TRUE(waitUntil([&] { return recorder.received.size() >= 2; }));
+    EXPECT_EQ(recorder.received, (std::vector<std::uint32_t>{0x610, 0x10}));
+
+    // Inside the process every message still arrives.
+    ASSERT_TRUE(Messages::postMessage(window, 0x2408, 0, 0));
+    ASSERT_TRUE(waitUntil([&] { return recorder.received.size() == 3; }));
+    EXPECT_EQ(recorder.received.back(), 0x2408u);
+    Messages::unregisterWindow(window);
+}
+
 TEST(MessagesRemote, PeerOfAnotherUserIsRefused) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to act as another user";
     Recorder recorder;
     const WindowHandle window = Messages::registerWindow(&recorder);
-    ASSERT_TRUE(Messages::publishWindow(window, {QStringLiteral("Private")}));
+    ASSERT_TRUE(
+        Messages::publishWindow(window, {QStringLiteral("Private")}, OutsideMessages::any()));
     // Open the way through the file modes, so that only the peer check stands in between
     // (asking for the folder's path would close it again).
     const QByteArray path = QFile::encodeName(socketFile(QStringLiteral("Private")));

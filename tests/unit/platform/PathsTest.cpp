@@ -218,7 +218,7 @@ TEST(Paths, WithoutAPrivateRuntimeFolderNoWindowIsPublished) {
     } recorder;
     const WindowHandle window = Messages::registerWindow(&recorder, QStringLiteral("Lonely"));
     said = standardErrorOf(
-        [&] { EXPECT_FALSE(Messages::publishWindow(window, {QStringLiteral("Lonely")})); });
+        [&] { EXPECT_FALSE(Messages::publishWindow(window, {QStringLiteral("Lonely")}, {})); });
     EXPECT_TRUE(said.contains("no runtime folder private to this user")) << said.toStdString();
     EXPECT_EQ(Messages::findWindow(QStringLiteral("Lonely")), window);  // still found here
     EXPECT_EQ(Messages::findWindow(QStringLiteral("QuorvZelt_Setting")), 0u);

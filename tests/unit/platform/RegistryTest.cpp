@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <array>
 #include <vector>
 
@@ -57,6 +59,11 @@ TEST(Registry, UnusableValuesFailAndLeaveTheBufferAlone) {
     EXPECT_FALSE(key->queryValue(QStringLiteral("Short"), buffer));  // no whole type header
     EXPECT_FALSE(key->queryValue(QStringLiteral("Missing"), buffer));
     EXPECT_FALSE(key->queryValue(QStringLiteral("../Zelt"), buffer));  // not a value name
+    // Neither a FIFO (whose open would block) nor a device is a value.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(key->directory() + "/Fifo").constData(), 0600), 0);
+    EXPECT_FALSE(key->queryValue(QStringLiteral("Fifo"), buffer));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), key->directory() + "/Device"));
+    EXPECT_FALSE(key->queryValue(QStringLiteral("Device"), buffer));
     EXPECT_EQ(buffer, (std::array<std::uint8_t, 4>{7, 7, 7, 7}));
 
     // A value that fits exactly is fine, and a bare type header is an empty value.

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <sys/stat.h>
+
 namespace {
 
 QString writeFile(const QByteArray& bytes, const QString& name = u"doc.xml"_qs) {
@@ -197,6 +199,31 @@ TEST(XmlLoad, FailuresGiveTheSystemMessageAndAnEmptyText) {
     EXPECT_FALSE(document.LoadFile(TempWorld::current().root() + QStringLiteral("/folder")));
     EXPECT_EQ(document.LoadReport(), "Is a directory");
     EXPECT_EQ(document.documentFlags() & XmlDocument::FlagReading, 0);
+}
+
+TEST(XmlLoad, OnlyARegularFileWithinTheBoundIsRead) {
+    // A FIFO would block the open, a device would never end, a huge file counts as damaged.
+    const QString fifo = TempWorld::current().root() + QStringLiteral("/fifo.xml");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString huge = writeFile("<a/>", u"huge.xml"_qs);
+    ASSERT_TRUE(QFile::resize(huge, XmlDocument::MaxFileSize + 1));  // sparse: costs no disk
+    EXPECT_EQ(XmlDocument::MaxFileSize, qint64(64) << 20);
+
+    const struct {
+        QString path;
+        bool loaded;
+        const char* report;
+    } cases[] = {
+        {fifo, false, "Invalid argument"},
+        {QStringLiteral("/dev/zero"), false, "Invalid argument"},
+        {huge, false, "File too large"},
+    };
+    for (const auto& c : cases) {
+        XmlDocument document;
+        EXPECT_EQ(document.LoadFile(c.path), c.loaded) << c.path.toStdString();
+        EXPECT_EQ(document.LoadReport().toStdString(), c.report) << c.path.toStdString();
+        EXPECT_TRUE(document.text().isEmpty());
+    }
 }
 
 TEST(XmlLoad, ReloadingForgetsTheEarlierMark) {

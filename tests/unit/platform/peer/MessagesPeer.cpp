@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
     }
     PeerWindow window(args[2]);
     const WindowHandle handle = Messages::registerWindow(&window, args[1]);
-    if (!Messages::publishWindow(handle, {args[1]})) {
+    if (!Messages::publishWindow(handle, {args[1]}, OutsideMessages::any())) {
         window.log(QStringLiteral("publish failed"));
         return 1;
     }

@@ -196,11 +196,14 @@ bool ProfileFiles::CreateDefaultProfileFile(int index, const QString& path) {
 bool ProfileFiles::createFromRunningConfiguration(int index, const QString& path) {
     if (!checkedIndex(index))
         return false;
-    // Keys that cannot be stored leave the layout's defaults in the file.
+    // Keys that cannot be stored (no usable layout) leave the layout's defaults in the file,
+    // without a word: nothing the user did failed, and a box here would hold the start.
     ProfileImage image = defaultImage(defaultName(index), true);
     copySection(CombTable::image(), image.combSection());
     copySection(MacroTable::image(), image.macroSection());
-    writeKeySection(image.keySection());
+    const KeyTable& table = KeyTable::instance();
+    if (table.size() == std::size_t(KeySettingImage::KeyCount))
+        table.toRecords(image.keySection());
     return createFile(index, path, image);
 }
 

@@ -1,0 +1,303 @@
+// The real driver on a simulated machine: the Halda keyboard's node in, the recorded virtual
+// device out, the stored values and the tool's messages as the tool gives them.
+#include "e2e/driver/DriverProcess.h"
+#include "e2e/driver/SimulatedDevices.h"
+
+#include "model/KeyAssignment.h"
+#include "platform/Registry.h"
+#include "store/Companion.h"
+#include "store/SettingsStore.h"
+#include "support/WaitUntil.h"
+
+#include <gtest/gtest.h>
+
+#include <linux/input.h>
+
+#include <cstring>
+#include <memory>
+#include <ostream>
+#include <vector>
+
+void PrintTo(const OutputEvent& event, std::ostream* out) {
+    *out << "{type " << event.type << ", code " << event.code << ", value " << event.value << "}";
+}
+
+namespace {
+constexpr int WaitMs = DriverProcess::WaitMs;
+
+OutputEvent down(int code) {
+    return {EV_KEY, std::uint16_t(code), 1};
+}
+OutputEvent up(int code) {
+    return {EV_KEY, std::uint16_t(code), 0};
+}
+
+struct Stored {
+    int virtualKey;
+    AssignType type;
+    int value;
+};
+
+// The key table as the tool stores it: 92 records, each key once; keys not named here keep
+// their own function.
+void storeKeys(const std::vector<Stored>& keys) {
+    std::vector<std::uint8_t> image(92 * KeyAssignment::RecordSize, 0);
+    std::vector<int> codes;
+    for (const Stored& key : keys)
+        codes.push_back(key.virtualKey);
+    for (int code = 0x30; codes.size() < 92; ++code)
+        if (std::find(codes.begin(), codes.end(), code) == codes.end())
+            codes.push_back(code);
+    std::sort(codes.begin(), codes.end());
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        std::int32_t record[3] = {codes[i], AssignDefault, 0};
+        for (const Stored& key : keys)
+            if (key.virtualKey == codes[i]) {
+                record[1] = key.type;
+                record[2] = key.value;
+            }
+        std::memcpy(image.data() + i * KeyAssignment::RecordSize, record, sizeof record);
+    }
+    std::optional<Registry> key = Registry::createKey(SettingsStore::KeyPath);
+    ASSERT_TRUE(key && key->setValue(QStringLiteral("KeySetting"), Registry::RegBinary, image));
+}
+
+// One combination, at index 0, of up to four virtual-key codes.
+void storeCombination(const std::vector<std::uint8_t>& keys) {
+    std::vector<std::uint8_t> image(52404, 0);
+    std::copy(keys.begin(), keys.end(), image.begin());
+    const std::int32_t count = 1;
+    std::memcpy(image.data() + 52400, &count, sizeof count);
+    std::optional<Registry> key = Registry::createKey(SettingsStore::KeyPath);
+    ASSERT_TRUE(key && key->setValue(QStringLiteral("CombSetting"), Registry::RegBinary, image));
+}
+
+// Gives the key events, then a press and release of Escape, whose own function marks the end
+// of what they sent; true when exactly the expected events came out before it.
+::testing::AssertionResult sequenceGives(SimulatedDevices& devices,
+                                         const std::vector<std::pair<int, int>>& keys,
+                                         const OutputEvents& expected) {
+    devices.clearOutput();
+    for (const auto& [code, value] : keys)
+        devices.key(code, value);
+    devices.key(KEY_ESC, 1);
+    devices.key(KEY_ESC, 0);
+    waitUntil(
+        [&] {
+            const OutputEvents got = devices.output();
+            return !got.empty() && got.back() == up(KEY_ESC);
+        },
+        WaitMs);
+    OutputEvents all = expected;
+    all.push_back(down(KEY_ESC));
+    all.push_back(up(KEY_ESC));
+    const OutputEvents got = devices.output();
+    if (got == all)
+        return ::testing::AssertionSuccess();
+    auto failure = ::testing::AssertionFailure() << "the keys gave";
+    for (const OutputEvent& event : got)
+        failure << " " << ::testing::PrintToString(event);
+    return failure;
+}
+
+::testing::AssertionResult tapGives(SimulatedDevices& devices, int code,
+                                    const OutputEvents& expected) {
+    return sequenceGives(devices, {{code, 1}, {code, 0}}, expected);
+}
+
+class DriverEndToEnd : public ::testing::Test {
+protected:
+    void startDriver() {
+        ASSERT_TRUE(driver_.startAndWaitForWindow()) << driver_.errorOutput().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return devices_->grabbed(devices_->keyboardNode()); },
+                              WaitMs))
+            << driver_.errorOutput().toStdString();
+    }
+
+    // Made at the first test line that uses it, so a test can choose its options first.
+    SimulatedDevices::Options options_;
+    std::unique_ptr<SimulatedDevices> devices_ = nullptr;
+
+    void SetUp() override { devices_ = std::make_unique<SimulatedDevices>(options_); }
+    DriverProcess driver_;
+};
+
+// What the translation makes of the stored functions; these pass with the real translation
+// and configuration source only.
+using DriverTranslationEndToEnd = DriverEndToEnd;
+}  // namespace
+
+TEST_F(DriverEndToEnd, TakesOnlyTheHaldaKeyboardAndItsKeysSendThemselves) {
+    startDriver();
+    EXPECT_TRUE(devices_->virtualDeviceExists());
+    EXPECT_EQ(devices_->virtualDeviceName(), "Halda virtual keyboard");
+    for (int code : {KEY_A, KEY_LEFTCTRL, KEY_PLAYPAUSE, KEY_VOLUMEUP, KEY_CALC, BTN_LEFT,
+                     BTN_RIGHT, BTN_MIDDLE, BTN_SIDE, BTN_EXTRA})
+        EXPECT_TRUE(devices_->virtualDeviceCarries(code)) << code;
+    // No joystick or tablet buttons, which would make the desktop take it for one.
+    EXPECT_FALSE(devices_->virtualDeviceCarries(BTN_TOUCH));
+    EXPECT_FALSE(devices_->virtualDeviceCarries(BTN_TRIGGER));
+
+    // The keyboard's own repeats are dropped: the virtual device repeats by itself.
+    EXPECT_TRUE(sequenceGives(*devices_, {{KEY_A, 1}, {KEY_A, 2}, {KEY_A, 2}, {KEY_A, 0}},
+                              {down(KEY_A), up(KEY_A)}));
+    EXPECT_TRUE(tapGives(*devices_, KEY_PLAYPAUSE, {down(KEY_PLAYPAUSE), up(KEY_PLAYPAUSE)}));
+
+    EXPECT_FALSE(devices_->everGrabbed(SimulatedDevices::OtherKeyboardNode));
+    EXPECT_EQ(driver_.errorOutput(), QString()) << "nothing is said at the default level";
+}
+
+namespace {
+class DriverWithAKeyDown : public DriverEndToEnd {
+protected:
+    DriverWithAKeyDown() { options_.keysDownAtStart = {KEY_A}; }
+};
+}  // namespace
+
+TEST_F(DriverWithAKeyDown, TakesTheKeyboardOnlyOnceNoKeyIsDown) {
+    ASSERT_TRUE(driver_.startAndWaitForWindow());
+    ASSERT_TRUE(waitUntil([&] { return devices_->virtualDeviceExists(); }, WaitMs));
+    // Another round trip: the start, with its look at the devices, is over by now.
+    ASSERT_TRUE(DriverProcess::send(Companion::AboutToWrite));
+    EXPECT_FALSE(devices_->grabbed(devices_->keyboardNode()));
+
+    // The release belongs to the desktop, which saw the press; only then the keys are taken.
+    devices_->key(KEY_A, 0);
+    ASSERT_TRUE(waitUntil([&] { return devices_->grabbed(devices_->keyboardNode()); },
+                          WaitMs));
+    EXPECT_TRUE(tapGives(*devices_, KEY_B, {down(KEY_B), up(KEY_B)}));
+}
+
+TEST_F(DriverEndToEnd, FindsTheKeyboardAgainAfterItWasUnpluggedAndPluggedIn) {
+    startDriver();
+    devices_->unplugKeyboard();
+    ASSERT_TRUE(DriverProcess::send(Companion::AboutToWrite));
+    devices_->plugKeyboard();
+    ASSERT_TRUE(waitUntil([&] { return devices_->grabbed(devices_->keyboardNode()); },
+                          WaitMs))
+        << driver_.errorOutput().toStdString();
+    EXPECT_TRUE(tapGives(*devices_, KEY_C, {down(KEY_C), up(KEY_C)}));
+}
+
+TEST_F(DriverEndToEnd, ASecondStartEndsAtOnceAndQuietly) {
+    startDriver();
+    DriverProcess second;
+    second.process().start();
+    ASSERT_TRUE(second.process().waitForFinished(WaitMs));
+    EXPECT_EQ(second.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.process().exitCode(), 0);
+    EXPECT_EQ(second.errorOutput(), QString());
+    EXPECT_TRUE(second.process().readAllStandardOutput().isEmpty());
+    // The first one still serves.
+    EXPECT_TRUE(tapGives(*devices_, KEY_D, {down(KEY_D), up(KEY_D)}));
+}
+
+TEST_F(DriverEndToEnd, EndsOnEachStopSignalAndRemovesTheVirtualDevice) {
+    startDriver();
+    EXPECT_EQ(driver_.terminate(), 0);
+    EXPECT_FALSE(devices_->virtualDeviceExists());
+    EXPECT_FALSE(devices_->grabbed(devices_->keyboardNode()));
+}
+
+TEST_F(DriverEndToEnd, VerboseShowsTheKeysItReadsAndSends) {
+    DriverProcess verbose({QStringLiteral("--verbose")});
+    ASSERT_TRUE(verbose.startAndWaitForWindow());
+    ASSERT_TRUE(waitUntil([&] { return devices_->grabbed(devices_->keyboardNode()); },
+                          WaitMs));
+    devices_->key(KEY_Z, 1);
+    devices_->key(KEY_Z, 0);
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return verbose.errorOutput().contains(QStringLiteral("key %1 up").arg(KEY_Z)) &&
+                   verbose.errorOutput().contains(
+                       QStringLiteral("code %1 value 0").arg(KEY_Z));
+        },
+        WaitMs))
+        << verbose.errorOutput().toStdString();
+}
+
+TEST(DriverWithoutAccess, SaysOnceWhatIsMissingAndKeepsServingTheTool) {
+    SimulatedDevices::Options options;
+    options.uinput = false;
+    SimulatedDevices devices(options);
+    DriverProcess driver;
+    ASSERT_TRUE(driver.startAndWaitForWindow());
+    ASSERT_TRUE(waitUntil([&] { return !driver.errorOutput().isEmpty(); }, WaitMs));
+    // The tool's messages are still answered, and looking again says nothing more.
+    EXPECT_TRUE(DriverProcess::send(Companion::AboutToWrite));
+    EXPECT_TRUE(DriverProcess::send(Companion::SettingsWritten));
+    devices.unplugKeyboard();
+    devices.plugKeyboard();
+    EXPECT_TRUE(DriverProcess::send(Companion::AboutToWrite));
+    const QString said = driver.errorOutput();
+    EXPECT_EQ(said.count(QLatin1Char('\n')), 1) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("/dev/uinput"))) << said.toStdString();
+    // Without the virtual device a taken key would go nowhere.
+    EXPECT_FALSE(devices.everGrabbed(devices.keyboardNode()));
+    EXPECT_EQ(driver.terminate(), 0);
+}
+
+TEST_F(DriverTranslationEndToEnd, EachStoredFunctionComesOutOfTheVirtualDevice) {
+    // Virtual-key codes of the letter keys are their upper-case ASCII codes.
+    storeKeys({{'A', AssignSingleKey, 'B'},
+               {'C', AssignCombination, 0},
+               {'D', AssignMedia, 6},
+               {'E', AssignMouse, 16},
+               {'F', AssignEdit, 1},
+               {'G', AssignSystem, 12},
+               {'H', AssignNone, 0},
+               {'I', AssignMedia, 18},
+               {'J', AssignMacro, 0}});
+    storeCombination({0xA2, 0xA0, 'S'});  // left Ctrl, left Shift, S
+    startDriver();
+
+    EXPECT_TRUE(tapGives(*devices_, KEY_A, {down(KEY_B), up(KEY_B)}));
+    EXPECT_TRUE(tapGives(*devices_, KEY_C,
+                         {down(KEY_LEFTCTRL), down(KEY_LEFTSHIFT), down(KEY_S), up(KEY_S),
+                          up(KEY_LEFTSHIFT), up(KEY_LEFTCTRL)}));
+    EXPECT_TRUE(tapGives(*devices_, KEY_D, {down(KEY_VOLUMEUP), up(KEY_VOLUMEUP)}));
+    EXPECT_TRUE(tapGives(*devices_, KEY_E, {down(BTN_SIDE), up(BTN_SIDE)}));
+    EXPECT_TRUE(tapGives(*devices_, KEY_F,
+                         {down(KEY_LEFTCTRL), down(KEY_C), up(KEY_C), up(KEY_LEFTCTRL)}));
+    EXPECT_TRUE(tapGives(*devices_, KEY_G,
+                         {down(KEY_LEFTMETA), down(KEY_L), up(KEY_L), up(KEY_LEFTMETA)}));
+    EXPECT_TRUE(tapGives(*devices_, KEY_H, {down(KEY_H), up(KEY_H)}));
+    EXPECT_TRUE(tapGives(*devices_, KEY_I, {down(KEY_I), up(KEY_I)}));
+}
+
+TEST_F(DriverTranslationEndToEnd, AReloadTakesEffectOnTheNextPress) {
+    storeKeys({{'A', AssignSingleKey, 'B'}});
+    startDriver();
+    EXPECT_TRUE(tapGives(*devices_, KEY_A, {down(KEY_B), up(KEY_B)}));
+
+    // Held across the reload: the release still undoes what the press sent.
+    devices_->clearOutput();
+    devices_->key(KEY_A, 1);
+    ASSERT_TRUE(waitUntil([&] { return devices_->output() == OutputEvents{down(KEY_B)}; },
+                          WaitMs));
+    storeKeys({{'A', AssignMedia, 7}});
+    ASSERT_TRUE(DriverProcess::send(Companion::AboutToWrite));
+    ASSERT_TRUE(DriverProcess::send(Companion::SettingsWritten));
+    devices_->key(KEY_A, 0);
+    ASSERT_TRUE(waitUntil([&] { return devices_->output().size() >= 2; }, WaitMs));
+    EXPECT_EQ(devices_->output(), (OutputEvents{down(KEY_B), up(KEY_B)}));
+
+    EXPECT_TRUE(tapGives(*devices_, KEY_A, {down(KEY_MUTE), up(KEY_MUTE)}));
+
+    // A restore gives every key its own function until the next reload.
+    ASSERT_TRUE(DriverProcess::post(Companion::Restore));
+    ASSERT_TRUE(DriverProcess::send(Companion::AboutToWrite));
+    EXPECT_TRUE(tapGives(*devices_, KEY_A, {down(KEY_A), up(KEY_A)}));
+}
+
+TEST_F(DriverTranslationEndToEnd, AKeyHeldWhenTheDriverStopsIsReleased) {
+    storeKeys({{'C', AssignCombination, 0}});
+    storeCombination({0xA4, 0x09});  // left Alt, Tab
+    startDriver();
+    devices_->clearOutput();
+    devices_->key(KEY_C, 1);
+    ASSERT_TRUE(waitUntil([&] { return devices_->output().size() >= 2; }, WaitMs));
+    EXPECT_EQ(driver_.terminate(), 0);
+    EXPECT_EQ(devices_->output(), (OutputEvents{down(KEY_LEFTALT), down(KEY_TAB), up(KEY_TAB),
+                                               up(KEY_LEFTALT)}));
+}

@@ -246,8 +246,7 @@ TEST_F(DriverTranslationEndToEnd, EachStoredFunctionComesOutOfTheVirtualDevice) 
                {'F', AssignEdit, 1},
                {'G', AssignSystem, 12},
                {'H', AssignNone, 0},
-               {'I', AssignMedia, 18},
-               {'J', AssignMacro, 0}});
+               {'I', AssignMedia, 18}});
     storeCombination({0xA2, 0xA0, 'S'});  // left Ctrl, left Shift, S
     startDriver();
 

@@ -100,13 +100,17 @@ void OutputDevice::encode(const OutputEvents& events, std::vector<input_event>& 
 }
 
 bool OutputDevice::send(const OutputEvents& events) {
+    return write(fd_, events, buffer_);
+}
+
+bool OutputDevice::write(int fd, const OutputEvents& events, std::vector<input_event>& buffer) {
     if (events.empty())
         return true;
-    encode(events, buffer_);
-    const char* data = reinterpret_cast<const char*>(buffer_.data());
-    std::size_t left = buffer_.size() * sizeof(input_event);
+    encode(events, buffer);
+    const char* data = reinterpret_cast<const char*>(buffer.data());
+    std::size_t left = buffer.size() * sizeof(input_event);
     while (left > 0) {
-        const ssize_t written = ::write(fd_, data, left);
+        const ssize_t written = ::write(fd, data, left);
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)

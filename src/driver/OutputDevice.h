@@ -33,6 +33,9 @@ public:
     static std::vector<int> keyCodes();
     // Each event as the kernel reads it, followed by a SYN_REPORT.
     static void encode(const OutputEvents& events, std::vector<input_event>& out);
+    // Encodes the events into buffer and writes them in one go to the descriptor; false when
+    // not all of them were taken.
+    static bool write(int fd, const OutputEvents& events, std::vector<input_event>& buffer);
 
 signals:
     // The desktop set an LED of the virtual device (Caps Lock and the like).

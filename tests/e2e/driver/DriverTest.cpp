@@ -244,7 +244,7 @@ TEST_F(DriverTranslationEndToEnd, EachStoredFunctionComesOutOfTheVirtualDevice) 
                {'D', AssignMedia, 6},
                {'E', AssignMouse, 16},
                {'F', AssignEdit, 1},
-               {'G', AssignSystem, 12},
+               {'G', AssignSystem, 11},
                {'H', AssignNone, 0},
                {'I', AssignMedia, 18}});
     storeCombination({0xA2, 0xA0, 'S'});  // left Ctrl, left Shift, S

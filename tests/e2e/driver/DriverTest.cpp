@@ -179,6 +179,15 @@ TEST_F(DriverEndToEnd, FindsTheKeyboardAgainAfterItWasUnpluggedAndPluggedIn) {
     EXPECT_TRUE(tapGives(*devices_, KEY_C, {down(KEY_C), up(KEY_C)}));
 }
 
+TEST_F(DriverEndToEnd, TheKeyboardsLightsFollowTheVirtualDevice) {
+    startDriver();
+    devices_->desktopSetsLed(LED_CAPSL, 1);
+    devices_->desktopSetsLed(LED_CAPSL, 0);
+    EXPECT_TRUE(waitUntil([&] { return devices_->keyboardLeds().size() >= 2; }, WaitMs));
+    EXPECT_EQ(devices_->keyboardLeds(),
+              (OutputEvents{{EV_LED, LED_CAPSL, 1}, {EV_LED, LED_CAPSL, 0}}));
+}
+
 TEST_F(DriverEndToEnd, ASecondStartEndsAtOnceAndQuietly) {
     startDriver();
     DriverProcess second;

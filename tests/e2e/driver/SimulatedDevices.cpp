@@ -17,6 +17,7 @@ struct SimulatedDevices::Shared {
     std::set<std::string> everGrabbed;
     std::set<int> keysDownAtStart;
     OutputEvents output;
+    OutputEvents leds;
     bool created = false;
     bool destroyed = false;
     std::string name;
@@ -134,6 +135,23 @@ gboolean evdevIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer da
     return TRUE;
 }
 
+gboolean evdevWrite(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer data) {
+    auto* shared = static_cast<SimulatedDevices::Shared*>(data);
+    UMockdevIoctlData* arg = umockdev_ioctl_client_get_arg(client);
+    const std::string node = umockdev_ioctl_client_get_devnode(client);
+    {
+        std::lock_guard lock(shared->mutex);
+        for (std::size_t i = 0; i < std::size_t(arg->data_len) / sizeof(input_event); ++i) {
+            input_event event;
+            std::memcpy(&event, arg->data + i * sizeof event, sizeof event);
+            if (event.type == EV_LED && node != SimulatedDevices::OtherKeyboardNode)
+                shared->leds.push_back(OutputEvent{event.type, event.code, event.value});
+        }
+    }
+    umockdev_ioctl_client_complete(client, arg->data_len, 0);
+    return TRUE;
+}
+
 // /dev/uinput as libevdev makes a device through it (the UI_DEV_SETUP way).
 gboolean uinputIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer data) {
     auto* shared = static_cast<SimulatedDevices::Shared*>(data);
@@ -188,6 +206,7 @@ SimulatedDevices::SimulatedDevices(const Options& options)
         ADD_FAILURE() << "umockdev's preload library is not loaded; run this through ctest";
     shared_->keysDownAtStart = options.keysDownAtStart;
     g_signal_connect(evdevHandler_, "handle-ioctl", G_CALLBACK(evdevIoctl), shared_);
+    g_signal_connect(evdevHandler_, "handle-write", G_CALLBACK(evdevWrite), shared_);
     addKeyboard();
     GError* error = nullptr;
     if (!umockdev_testbed_add_from_string(
@@ -300,6 +319,23 @@ std::string SimulatedDevices::virtualDeviceName() const {
 bool SimulatedDevices::virtualDeviceCarries(int keyCode) const {
     std::lock_guard lock(shared_->mutex);
     return shared_->keyBits.contains(keyCode);
+}
+
+void SimulatedDevices::desktopSetsLed(int code, int value) {
+    input_event events[2]{};
+    events[0].type = EV_LED;
+    events[0].code = std::uint16_t(code);
+    events[0].value = value;
+    events[1].type = EV_SYN;
+    events[1].code = SYN_REPORT;
+    const int fd = umockdev_testbed_get_dev_fd(testbed_, "/dev/uinput");
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, events, sizeof events), ssize_t(sizeof events));
+}
+
+OutputEvents SimulatedDevices::keyboardLeds() const {
+    std::lock_guard lock(shared_->mutex);
+    return shared_->leds;
 }
 
 void SimulatedDevices::unplugKeyboard() {

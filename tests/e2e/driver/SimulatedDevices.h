@@ -53,6 +53,12 @@ public:
     std::string virtualDeviceName() const;
     bool virtualDeviceCarries(int keyCode) const;
 
+    // The desktop sets an LED of the virtual device (Caps Lock and the like), as the kernel
+    // hands it to the device's maker.
+    void desktopSetsLed(int code, int value);
+    // The LED events written to the Halda keyboard's node, SYN_REPORTs left out.
+    OutputEvents keyboardLeds() const;
+
     // Unplugs the Halda keyboard, or plugs it in again, with the uevents udev would send.
     void unplugKeyboard();
     void plugKeyboard();

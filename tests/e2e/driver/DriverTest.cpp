@@ -1,6 +1,7 @@
 // The real driver on a simulated machine: the Halda keyboard's node in, the recorded virtual
 // device out, the stored values and the tool's messages as the tool gives them.
 #include "e2e/driver/DriverProcess.h"
+#include "e2e/driver/FakeLogin.h"
 #include "e2e/driver/SimulatedDevices.h"
 
 #include "model/KeyAssignment.h"
@@ -188,6 +189,40 @@ TEST_F(DriverEndToEnd, TheKeyboardsLightsFollowTheVirtualDevice) {
               (OutputEvents{{EV_LED, LED_CAPSL, 1}, {EV_LED, LED_CAPSL, 0}}));
 }
 
+namespace {
+class DriverInASession : public DriverEndToEnd {
+protected:
+    void SetUp() override {
+        DriverEndToEnd::SetUp();
+        ASSERT_TRUE(login_.ready());
+        startDriver();
+        ASSERT_TRUE(waitUntil([&] { return login_.sessionWatched(); }, WaitMs));
+    }
+    bool grabbed() const { return devices_->grabbed(devices_->keyboardNode()); }
+
+    FakeLogin login_;
+};
+}  // namespace
+
+TEST_F(DriverInASession, LetsGoOfTheKeyboardWhileAsleepOrInactiveAndTakesItBack) {
+    login_.prepareForSleep(true);
+    ASSERT_TRUE(waitUntil([&] { return !grabbed(); }, WaitMs));
+    login_.prepareForSleep(false);
+    ASSERT_TRUE(waitUntil([&] { return grabbed(); }, WaitMs));
+    EXPECT_TRUE(tapGives(*devices_, KEY_A, {down(KEY_A), up(KEY_A)}));
+
+    login_.setActive(false);
+    ASSERT_TRUE(waitUntil([&] { return !grabbed(); }, WaitMs));
+    // Asleep while inactive: back only once both are over.
+    login_.prepareForSleep(true);
+    login_.setActive(true);
+    ASSERT_TRUE(DriverProcess::send(Companion::AboutToWrite));
+    EXPECT_FALSE(grabbed());
+    login_.prepareForSleep(false);
+    ASSERT_TRUE(waitUntil([&] { return grabbed(); }, WaitMs));
+    EXPECT_TRUE(tapGives(*devices_, KEY_B, {down(KEY_B), up(KEY_B)}));
+}
+
 TEST_F(DriverEndToEnd, ASecondStartEndsAtOnceAndQuietly) {
     startDriver();
     DriverProcess second;
@@ -296,6 +331,27 @@ TEST_F(DriverTranslationEndToEnd, AReloadTakesEffectOnTheNextPress) {
     ASSERT_TRUE(DriverProcess::post(Companion::Restore));
     ASSERT_TRUE(DriverProcess::send(Companion::AboutToWrite));
     EXPECT_TRUE(tapGives(*devices_, KEY_A, {down(KEY_A), up(KEY_A)}));
+}
+
+namespace {
+using DriverTranslationInASession = DriverInASession;
+}  // namespace
+
+TEST_F(DriverTranslationInASession, AKeyHeldWhenTheMachineGoesToSleepIsReleased) {
+    devices_->clearOutput();
+    devices_->key(KEY_A, 1);
+    ASSERT_TRUE(waitUntil([&] { return devices_->output().size() >= 1; }, WaitMs));
+    login_.prepareForSleep(true);
+    ASSERT_TRUE(waitUntil([&] { return !grabbed(); }, WaitMs));
+    EXPECT_EQ(devices_->output(), (OutputEvents{down(KEY_A), up(KEY_A)}));
+    // The key is still down on waking: the keyboard is taken back once it is up, and its
+    // release belongs to the desktop, which saw it.
+    login_.prepareForSleep(false);
+    ASSERT_TRUE(DriverProcess::send(Companion::AboutToWrite));
+    EXPECT_FALSE(grabbed());
+    devices_->key(KEY_A, 0);
+    ASSERT_TRUE(waitUntil([&] { return grabbed(); }, WaitMs));
+    EXPECT_EQ(devices_->output(), (OutputEvents{down(KEY_A), up(KEY_A)}));
 }
 
 TEST_F(DriverTranslationEndToEnd, AKeyHeldWhenTheDriverStopsIsReleased) {

@@ -58,7 +58,9 @@ void storeConfiguration() {
     const std::int32_t count = 1;
     std::memcpy(combinations.data() + 52400, &count, sizeof count);
     std::optional<Registry> key = Registry::createKey(QStringLiteral("Software\\Quorv\\Zelt"));
+    const std::vector<std::uint8_t> macros(130404, 0);
     if (!key || !key->setValue(QStringLiteral("KeySetting"), Registry::RegBinary, keys) ||
+        !key->setValue(QStringLiteral("MacroSetting"), Registry::RegBinary, macros) ||
         !key->setValue(QStringLiteral("CombSetting"), Registry::RegBinary, combinations))
         std::fprintf(stderr, "cannot store the key table\n");
 }

@@ -39,9 +39,15 @@ struct Stored {
     int value;
 };
 
-// The key table as the tool stores it: 92 records, each key once; keys not named here keep
-// their own function.
-void storeKeys(const std::vector<Stored>& keys) {
+void storeValue(const QString& name, const std::vector<std::uint8_t>& data) {
+    std::optional<Registry> key = Registry::createKey(SettingsStore::KeyPath);
+    ASSERT_TRUE(key && key->setValue(name, Registry::RegBinary, data));
+}
+
+// The stored values as the tool stores them: the key table (92 records, each key once; keys not
+// named here keep their own function), no macros, and the combination at index 0 (up to four
+// virtual-key codes), when there is one.
+void storeKeys(const std::vector<Stored>& keys, const std::vector<std::uint8_t>& combination = {}) {
     std::vector<std::uint8_t> image(92 * KeyAssignment::RecordSize, 0);
     std::vector<int> codes;
     for (const Stored& key : keys)
@@ -59,18 +65,15 @@ void storeKeys(const std::vector<Stored>& keys) {
             }
         std::memcpy(image.data() + i * KeyAssignment::RecordSize, record, sizeof record);
     }
-    std::optional<Registry> key = Registry::createKey(SettingsStore::KeyPath);
-    ASSERT_TRUE(key && key->setValue(QStringLiteral("KeySetting"), Registry::RegBinary, image));
-}
-
-// One combination, at index 0, of up to four virtual-key codes.
-void storeCombination(const std::vector<std::uint8_t>& keys) {
-    std::vector<std::uint8_t> image(52404, 0);
-    std::copy(keys.begin(), keys.end(), image.begin());
-    const std::int32_t count = 1;
-    std::memcpy(image.data() + 52400, &count, sizeof count);
-    std::optional<Registry> key = Registry::createKey(SettingsStore::KeyPath);
-    ASSERT_TRUE(key && key->setValue(QStringLiteral("CombSetting"), Registry::RegBinary, image));
+    storeValue(QStringLiteral("KeySetting"), image);
+    storeValue(QStringLiteral("MacroSetting"), std::vector<std::uint8_t>(130404, 0));
+    std::vector<std::uint8_t> combinations(52404, 0);
+    if (!combination.empty()) {
+        std::copy(combination.begin(), combination.end(), combinations.begin());
+        const std::int32_t count = 1;
+        std::memcpy(combinations.data() + 52400, &count, sizeof count);
+    }
+    storeValue(QStringLiteral("CombSetting"), combinations);
 }
 
 // Gives the key events, then a press and release of Escape, whose own function marks the end
@@ -129,6 +132,8 @@ using DriverTranslationEndToEnd = DriverEndToEnd;
 }  // namespace
 
 TEST_F(DriverEndToEnd, TakesOnlyTheHaldaKeyboardAndItsKeysSendThemselves) {
+    // Good stored values, every key with its own function: nothing to say about them.
+    storeKeys({});
     startDriver();
     EXPECT_TRUE(devices_->virtualDeviceExists());
     EXPECT_EQ(devices_->virtualDeviceName(), "Halda virtual keyboard");
@@ -145,7 +150,7 @@ TEST_F(DriverEndToEnd, TakesOnlyTheHaldaKeyboardAndItsKeysSendThemselves) {
     EXPECT_TRUE(tapGives(*devices_, KEY_PLAYPAUSE, {down(KEY_PLAYPAUSE), up(KEY_PLAYPAUSE)}));
 
     EXPECT_FALSE(devices_->everGrabbed(SimulatedDevices::OtherKeyboardNode));
-    EXPECT_EQ(driver_.errorOutput(), QString()) << "nothing is said at the default level";
+    EXPECT_EQ(driver_.errorOutput(), QString()) << "keys are never told at the default level";
 }
 
 namespace {
@@ -266,7 +271,8 @@ TEST(DriverWithoutAccess, SaysOnceWhatIsMissingAndKeepsServingTheTool) {
     SimulatedDevices devices(options);
     DriverProcess driver;
     ASSERT_TRUE(driver.startAndWaitForWindow());
-    ASSERT_TRUE(waitUntil([&] { return !driver.errorOutput().isEmpty(); }, WaitMs));
+    ASSERT_TRUE(waitUntil(
+        [&] { return driver.errorOutput().contains(QStringLiteral("/dev/uinput")); }, WaitMs));
     // The tool's messages are still answered, and looking again says nothing more.
     EXPECT_TRUE(DriverProcess::send(Companion::AboutToWrite));
     EXPECT_TRUE(DriverProcess::send(Companion::SettingsWritten));
@@ -274,8 +280,7 @@ TEST(DriverWithoutAccess, SaysOnceWhatIsMissingAndKeepsServingTheTool) {
     devices.plugKeyboard();
     EXPECT_TRUE(DriverProcess::send(Companion::AboutToWrite));
     const QString said = driver.errorOutput();
-    EXPECT_EQ(said.count(QLatin1Char('\n')), 1) << said.toStdString();
-    EXPECT_TRUE(said.contains(QStringLiteral("/dev/uinput"))) << said.toStdString();
+    EXPECT_EQ(said.count(QStringLiteral("/dev/uinput")), 1) << said.toStdString();
     // Without the virtual device a taken key would go nowhere.
     EXPECT_FALSE(devices.everGrabbed(devices.keyboardNode()));
     EXPECT_EQ(driver.terminate(), 0);
@@ -290,8 +295,8 @@ TEST_F(DriverTranslationEndToEnd, EachStoredFunctionComesOutOfTheVirtualDevice) 
                {'F', AssignEdit, 1},
                {'G', AssignSystem, 11},
                {'H', AssignNone, 0},
-               {'I', AssignMedia, 18}});
-    storeCombination({0xA2, 0xA0, 'S'});  // left Ctrl, left Shift, S
+               {'I', AssignMedia, 18}},
+              {0xA2, 0xA0, 'S'});  // left Ctrl, left Shift, S
     startDriver();
 
     EXPECT_TRUE(tapGives(*devices_, KEY_A, {down(KEY_B), up(KEY_B)}));
@@ -355,8 +360,7 @@ TEST_F(DriverTranslationInASession, AKeyHeldWhenTheMachineGoesToSleepIsReleased)
 }
 
 TEST_F(DriverTranslationEndToEnd, AKeyHeldWhenTheDriverStopsIsReleased) {
-    storeKeys({{'C', AssignCombination, 0}});
-    storeCombination({0xA4, 0x09});  // left Alt, Tab
+    storeKeys({{'C', AssignCombination, 0}}, {0xA4, 0x09});  // left Alt, Tab
     startDriver();
     devices_->clearOutput();
     devices_->key(KEY_C, 1);

@@ -117,6 +117,10 @@ void driverPath(benchmark::State& state, Translator& translator) {
         desktopReads(fds.device[1]);
         value = 1 - value;
     }
+    // The next run starts with a press: the translation would take another press of a key it
+    // holds for none.
+    if (value == 0)
+        translator.key(KEY_A, 0, monotonicNow());
     state.SetItemsProcessed(state.iterations());
 }
 

@@ -4,10 +4,16 @@
 #include "store/Companion.h"
 #include "support/WaitUntil.h"
 
+#include <sys/prctl.h>
+
+#include <csignal>
+
 DriverProcess::DriverProcess(const QStringList& arguments) {
     process_.setProgram(QStringLiteral(HALDA_DRIVER));
     process_.setArguments(arguments);
     process_.setProcessChannelMode(QProcess::SeparateChannels);
+    // A test that dies takes its driver with it, rather than leaving it holding the window.
+    process_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
 }
 
 DriverProcess::~DriverProcess() {

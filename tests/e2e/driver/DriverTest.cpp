@@ -338,6 +338,23 @@ TEST_F(DriverTranslationEndToEnd, AReloadTakesEffectOnTheNextPress) {
     EXPECT_TRUE(tapGives(*devices_, KEY_A, {down(KEY_A), up(KEY_A)}));
 }
 
+TEST_F(DriverTranslationEndToEnd, AKeyHeldWhenTheKeyboardIsUnpluggedIsReleased) {
+    storeKeys({{'C', AssignCombination, 0}}, {0xA4, 0x09});  // left Alt, Tab
+    startDriver();
+    devices_->clearOutput();
+    devices_->key(KEY_C, 1);
+    ASSERT_TRUE(waitUntil([&] { return devices_->output().size() >= 2; }, WaitMs));
+    devices_->unplugKeyboard();
+    ASSERT_TRUE(waitUntil([&] { return devices_->output().size() >= 4; }, WaitMs));
+    EXPECT_EQ(devices_->output(), (OutputEvents{down(KEY_LEFTALT), down(KEY_TAB), up(KEY_TAB),
+                                               up(KEY_LEFTALT)}));
+    // Plugged in again, the key works as stored.
+    devices_->plugKeyboard();
+    ASSERT_TRUE(waitUntil([&] { return devices_->grabbed(devices_->keyboardNode()); }, WaitMs));
+    EXPECT_TRUE(tapGives(*devices_, KEY_C,
+                         {down(KEY_LEFTALT), down(KEY_TAB), up(KEY_TAB), up(KEY_LEFTALT)}));
+}
+
 namespace {
 using DriverTranslationInASession = DriverInASession;
 }  // namespace

@@ -12,6 +12,8 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <linux/input.h>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -171,6 +173,10 @@ void Driver::refreshDevices() {
         InputDevice* raw = device.get();
         connect(raw, &InputDevice::key, this,
                 [this, raw](int code, int value) { onKey(raw, code, value); });
+        connect(raw, &InputDevice::motion, this, [this](int code, int value) {
+            if (output_)
+                output_->send({OutputEvent{EV_REL, std::uint16_t(code), value}});
+        });
         connect(raw, &InputDevice::gone, this, [this, raw] { onDeviceGone(raw); });
         devices_[node] = std::move(device);
         if (options_.verbose)

@@ -126,7 +126,13 @@ void InputDevice::readEvents() {
 }
 
 void InputDevice::handle(int type, int code, int value) {
-    if (type != EV_KEY || !grabbed_)
+    if (!grabbed_)
+        return;
+    if (type == EV_REL) {
+        emit motion(code, value);
+        return;
+    }
+    if (type != EV_KEY)
         return;
     if (value == 1) {
         keysDown_.insert(code);

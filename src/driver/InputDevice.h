@@ -42,6 +42,9 @@ public:
 signals:
     // A key of the taken node: value 1 down, 0 up. A release comes only for a press given out.
     void key(int code, int value);
+    // A relative motion of the taken node (a wheel or knob on the keyboard), which goes on to
+    // the virtual device as it came, since the grab keeps it from everyone else.
+    void motion(int code, int value);
     // The node can no longer be read (the keyboard was unplugged).
     void gone();
 

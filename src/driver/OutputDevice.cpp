@@ -46,7 +46,7 @@ std::unique_ptr<OutputDevice> OutputDevice::create(int uinputFd, int* error) {
     for (int code : keyCodes())
         libevdev_enable_event_code(description, EV_KEY, unsigned(code), nullptr);
     libevdev_enable_event_type(description, EV_REL);
-    for (int code : {REL_X, REL_Y, REL_WHEEL})
+    for (int code : {REL_X, REL_Y, REL_HWHEEL, REL_WHEEL, REL_WHEEL_HI_RES, REL_HWHEEL_HI_RES})
         libevdev_enable_event_code(description, EV_REL, unsigned(code), nullptr);
     // The desktop's lights go to the virtual device; they are passed on to the keyboard.
     libevdev_enable_event_type(description, EV_LED);

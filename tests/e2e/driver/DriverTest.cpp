@@ -185,6 +185,18 @@ TEST_F(DriverEndToEnd, FindsTheKeyboardAgainAfterItWasUnpluggedAndPluggedIn) {
     EXPECT_TRUE(tapGives(*devices_, KEY_C, {down(KEY_C), up(KEY_C)}));
 }
 
+TEST_F(DriverEndToEnd, TheKeyboardsWheelStillTurns) {
+    startDriver();
+    devices_->clearOutput();
+    devices_->event(EV_REL, REL_WHEEL, -1);
+    devices_->event(EV_MSC, MSC_SCAN, 0x70004);
+    devices_->key(KEY_ESC, 1);
+    devices_->key(KEY_ESC, 0);
+    ASSERT_TRUE(waitUntil([&] { return devices_->output().size() >= 3; }, WaitMs));
+    EXPECT_EQ(devices_->output(),
+              (OutputEvents{{EV_REL, REL_WHEEL, -1}, down(KEY_ESC), up(KEY_ESC)}));
+}
+
 TEST_F(DriverEndToEnd, TheKeyboardsLightsFollowTheVirtualDevice) {
     startDriver();
     devices_->desktopSetsLed(LED_CAPSL, 1);

@@ -119,8 +119,11 @@ gboolean evdevIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer da
     } else if (nr >= _IOC_NR(EVIOCGBIT(0, 0)) && nr < _IOC_NR(EVIOCGBIT(EV_MAX + 1, 0))) {
         const unsigned type = nr - _IOC_NR(EVIOCGBIT(0, 0));
         if (type == 0) {
-            for (int t : {EV_SYN, EV_KEY, EV_MSC, EV_LED, EV_REP})
+            for (int t : {EV_SYN, EV_KEY, EV_REL, EV_MSC, EV_LED, EV_REP})
                 setBit(bytes, size, t);
+        } else if (type == EV_REL) {
+            // A wheel on the keyboard.
+            setBit(bytes, size, REL_WHEEL);
         } else if (type == EV_KEY) {
             for (int code = KEY_ESC; code <= KEY_MICMUTE; ++code)
                 setBit(bytes, size, code);
@@ -275,8 +278,12 @@ void SimulatedDevices::addKeyboard() {
 }
 
 void SimulatedDevices::key(int code, int value) {
+    event(EV_KEY, code, value);
+}
+
+void SimulatedDevices::event(int type, int code, int value) {
     input_event events[2]{};
-    events[0].type = EV_KEY;
+    events[0].type = std::uint16_t(type);
     events[0].code = std::uint16_t(code);
     events[0].value = value;
     events[1].type = EV_SYN;

@@ -40,6 +40,8 @@ public:
     // One key event of the Halda keyboard (value 1 down, 0 up, 2 the keyboard's repeat),
     // followed by its SYN_REPORT.
     void key(int code, int value);
+    // Any event of the Halda keyboard, followed by its SYN_REPORT.
+    void event(int type, int code, int value);
 
     // Whether the node is grabbed now, and whether it ever was.
     bool grabbed(const std::string& node) const;

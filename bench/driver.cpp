@@ -177,8 +177,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("driver/read-translate-write", driverPath, std::ref(translator));
     benchmark::RegisterBenchmark("driver/forwarder", forwarder);
     benchmark::RegisterBenchmark("translate/single-key", translation, std::ref(translator), KEY_A);
-    benchmark::RegisterBenchmark("translate/combination", translation, std::ref(translator),
-                                 KEY_Q);
+    benchmark::RegisterBenchmark("translate/combination", translation, std::ref(translator), KEY_Q);
     benchmark::RegisterBenchmark("translate/own-function", translation, std::ref(translator),
                                  KEY_1);
     RatioReporter reporter;
@@ -191,8 +190,8 @@ int main(int argc, char** argv) {
         std::printf("\ndriver path / forwarder: %.2f real, %.2f CPU (goal at most 1.2)\n",
                     driver.first / bare.first, driver.second / bare.second);
     }
-    for (const char* name : {"translate/single-key", "translate/combination",
-                             "translate/own-function"})
+    for (const char* name :
+         {"translate/single-key", "translate/combination", "translate/own-function"})
         if (t.contains(name))
             std::printf("%s: %.1f ns per key event (goal under 1000)\n", name,
                         t.at(name).second / 2);

@@ -199,15 +199,16 @@ void Driver::applyGrabs() {
 
 void Driver::onKey(InputDevice* device, int code, int value) {
     if (options_.verbose)
-        std::fprintf(stderr, "Zelt_Setting: in %s key %d %s\n", qPrintable(device->devnode()),
-                     code, value ? "down" : "up");
+        std::fprintf(stderr, "Zelt_Setting: in %s key %d %s\n", qPrintable(device->devnode()), code,
+                     value ? "down" : "up");
     emitEvents(translator_->key(code, value, monotonicNow()));
 }
 
 void Driver::onDeviceGone(InputDevice* device) {
     const QString node = device->devnode();
     // The node's object is in the middle of its own signal: it goes once that returned.
-    QMetaObject::invokeMethod(this, [this, node] { removeDevice(node); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, node] { removeDevice(node); }, Qt::QueuedConnection);
 }
 
 void Driver::removeDevice(const QString& node) {

@@ -33,8 +33,8 @@ bool KeyboardFinder::start() {
         monitor_ = nullptr;
         return false;
     }
-    notifier_ = std::make_unique<QSocketNotifier>(udev_monitor_get_fd(monitor_),
-                                                  QSocketNotifier::Read);
+    notifier_ =
+        std::make_unique<QSocketNotifier>(udev_monitor_get_fd(monitor_), QSocketNotifier::Read);
     connect(notifier_.get(), &QSocketNotifier::activated, this, &KeyboardFinder::readMonitor);
     return true;
 }

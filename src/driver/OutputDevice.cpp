@@ -30,8 +30,7 @@ std::vector<int> OutputDevice::keyCodes() {
         codes.push_back(code);
     for (int code : Translator::outputKeyCodes())
         if (code > 0 && code <= KEY_MAX &&
-            (!isPointerOrJoystickButton(code) ||
-             (code >= BTN_LEFT && code <= BTN_EXTRA)))
+            (!isPointerOrJoystickButton(code) || (code >= BTN_LEFT && code <= BTN_EXTRA)))
             codes.push_back(code);
     std::sort(codes.begin(), codes.end());
     codes.erase(std::unique(codes.begin(), codes.end()), codes.end());

@@ -52,8 +52,7 @@ void SessionWatcher::askActive() {
     QDBusMessage call =
         QDBusMessage::createMethodCall(Login, sessionPath_, Properties, QStringLiteral("Get"));
     call << SessionInterface << QStringLiteral("Active");
-    auto* watcher =
-        new QDBusPendingCallWatcher(QDBusConnection::systemBus().asyncCall(call), this);
+    auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::systemBus().asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
         const QDBusPendingReply<QDBusVariant> reply = *w;
         w->deleteLater();

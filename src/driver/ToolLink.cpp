@@ -34,8 +34,9 @@ std::int64_t ToolLink::receiveMessage(std::uint32_t message, std::uint64_t wPara
             reportRate_ = wParam;
             if (!rateNoticeGiven_) {
                 rateNoticeGiven_ = true;
-                qInfo("the report rate is set in the keyboard's firmware, which this driver "
-                      "cannot reach; the keyboard keeps its rate");
+                qInfo(
+                    "the report rate is set in the keyboard's firmware, which this driver "
+                    "cannot reach; the keyboard keeps its rate");
             }
             break;
         case Companion::Restore:
@@ -51,8 +52,8 @@ void ToolLink::tellProfileInForce(int index) {
     if (!mainWindow_)
         return;
     // The handle is the tool's own; the tool publishes its main window under it.
-    const WindowHandle window = Messages::findWindow(
-        QStringLiteral("hwnd-%1").arg(mainWindow_, 8, 16, QLatin1Char('0')));
+    const WindowHandle window =
+        Messages::findWindow(QStringLiteral("hwnd-%1").arg(mainWindow_, 8, 16, QLatin1Char('0')));
     if (window)
         Messages::postMessage(window, Companion::LoadProfile, 0, index);
 }

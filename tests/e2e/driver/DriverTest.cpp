@@ -113,8 +113,7 @@ class DriverEndToEnd : public ::testing::Test {
 protected:
     void startDriver() {
         ASSERT_TRUE(driver_.startAndWaitForWindow()) << driver_.errorOutput().toStdString();
-        ASSERT_TRUE(waitUntil([&] { return devices_->grabbed(devices_->keyboardNode()); },
-                              WaitMs))
+        ASSERT_TRUE(waitUntil([&] { return devices_->grabbed(devices_->keyboardNode()); }, WaitMs))
             << driver_.errorOutput().toStdString();
     }
 
@@ -169,8 +168,7 @@ TEST_F(DriverWithAKeyDown, TakesTheKeyboardOnlyOnceNoKeyIsDown) {
 
     // The release belongs to the desktop, which saw the press; only then the keys are taken.
     devices_->key(KEY_A, 0);
-    ASSERT_TRUE(waitUntil([&] { return devices_->grabbed(devices_->keyboardNode()); },
-                          WaitMs));
+    ASSERT_TRUE(waitUntil([&] { return devices_->grabbed(devices_->keyboardNode()); }, WaitMs));
     EXPECT_TRUE(tapGives(*devices_, KEY_B, {down(KEY_B), up(KEY_B)}));
 }
 
@@ -179,8 +177,7 @@ TEST_F(DriverEndToEnd, FindsTheKeyboardAgainAfterItWasUnpluggedAndPluggedIn) {
     devices_->unplugKeyboard();
     ASSERT_TRUE(DriverProcess::send(Companion::AboutToWrite));
     devices_->plugKeyboard();
-    ASSERT_TRUE(waitUntil([&] { return devices_->grabbed(devices_->keyboardNode()); },
-                          WaitMs))
+    ASSERT_TRUE(waitUntil([&] { return devices_->grabbed(devices_->keyboardNode()); }, WaitMs))
         << driver_.errorOutput().toStdString();
     EXPECT_TRUE(tapGives(*devices_, KEY_C, {down(KEY_C), up(KEY_C)}));
 }
@@ -263,15 +260,13 @@ TEST_F(DriverEndToEnd, EndsOnEachStopSignalAndRemovesTheVirtualDevice) {
 TEST_F(DriverEndToEnd, VerboseShowsTheKeysItReadsAndSends) {
     DriverProcess verbose({QStringLiteral("--verbose")});
     ASSERT_TRUE(verbose.startAndWaitForWindow());
-    ASSERT_TRUE(waitUntil([&] { return devices_->grabbed(devices_->keyboardNode()); },
-                          WaitMs));
+    ASSERT_TRUE(waitUntil([&] { return devices_->grabbed(devices_->keyboardNode()); }, WaitMs));
     devices_->key(KEY_Z, 1);
     devices_->key(KEY_Z, 0);
     EXPECT_TRUE(waitUntil(
         [&] {
             return verbose.errorOutput().contains(QStringLiteral("key %1 up").arg(KEY_Z)) &&
-                   verbose.errorOutput().contains(
-                       QStringLiteral("code %1 value 0").arg(KEY_Z));
+                   verbose.errorOutput().contains(QStringLiteral("code %1 value 0").arg(KEY_Z));
         },
         WaitMs))
         << verbose.errorOutput().toStdString();
@@ -317,10 +312,10 @@ TEST_F(DriverTranslationEndToEnd, EachStoredFunctionComesOutOfTheVirtualDevice) 
                           up(KEY_LEFTSHIFT), up(KEY_LEFTCTRL)}));
     EXPECT_TRUE(tapGives(*devices_, KEY_D, {down(KEY_VOLUMEUP), up(KEY_VOLUMEUP)}));
     EXPECT_TRUE(tapGives(*devices_, KEY_E, {down(BTN_SIDE), up(BTN_SIDE)}));
-    EXPECT_TRUE(tapGives(*devices_, KEY_F,
-                         {down(KEY_LEFTCTRL), down(KEY_C), up(KEY_C), up(KEY_LEFTCTRL)}));
-    EXPECT_TRUE(tapGives(*devices_, KEY_G,
-                         {down(KEY_LEFTMETA), down(KEY_L), up(KEY_L), up(KEY_LEFTMETA)}));
+    EXPECT_TRUE(
+        tapGives(*devices_, KEY_F, {down(KEY_LEFTCTRL), down(KEY_C), up(KEY_C), up(KEY_LEFTCTRL)}));
+    EXPECT_TRUE(
+        tapGives(*devices_, KEY_G, {down(KEY_LEFTMETA), down(KEY_L), up(KEY_L), up(KEY_LEFTMETA)}));
     EXPECT_TRUE(tapGives(*devices_, KEY_H, {down(KEY_H), up(KEY_H)}));
     EXPECT_TRUE(tapGives(*devices_, KEY_I, {down(KEY_I), up(KEY_I)}));
 }
@@ -333,8 +328,7 @@ TEST_F(DriverTranslationEndToEnd, AReloadTakesEffectOnTheNextPress) {
     // Held across the reload: the release still undoes what the press sent.
     devices_->clearOutput();
     devices_->key(KEY_A, 1);
-    ASSERT_TRUE(waitUntil([&] { return devices_->output() == OutputEvents{down(KEY_B)}; },
-                          WaitMs));
+    ASSERT_TRUE(waitUntil([&] { return devices_->output() == OutputEvents{down(KEY_B)}; }, WaitMs));
     storeKeys({{'A', AssignMedia, 7}});
     ASSERT_TRUE(DriverProcess::send(Companion::AboutToWrite));
     ASSERT_TRUE(DriverProcess::send(Companion::SettingsWritten));
@@ -358,8 +352,8 @@ TEST_F(DriverTranslationEndToEnd, AKeyHeldWhenTheKeyboardIsUnpluggedIsReleased) 
     ASSERT_TRUE(waitUntil([&] { return devices_->output().size() >= 2; }, WaitMs));
     devices_->unplugKeyboard();
     ASSERT_TRUE(waitUntil([&] { return devices_->output().size() >= 4; }, WaitMs));
-    EXPECT_EQ(devices_->output(), (OutputEvents{down(KEY_LEFTALT), down(KEY_TAB), up(KEY_TAB),
-                                               up(KEY_LEFTALT)}));
+    EXPECT_EQ(devices_->output(),
+              (OutputEvents{down(KEY_LEFTALT), down(KEY_TAB), up(KEY_TAB), up(KEY_LEFTALT)}));
     // Plugged in again, the key works as stored.
     devices_->plugKeyboard();
     ASSERT_TRUE(waitUntil([&] { return devices_->grabbed(devices_->keyboardNode()); }, WaitMs));
@@ -395,6 +389,6 @@ TEST_F(DriverTranslationEndToEnd, AKeyHeldWhenTheDriverStopsIsReleased) {
     devices_->key(KEY_C, 1);
     ASSERT_TRUE(waitUntil([&] { return devices_->output().size() >= 2; }, WaitMs));
     EXPECT_EQ(driver_.terminate(), 0);
-    EXPECT_EQ(devices_->output(), (OutputEvents{down(KEY_LEFTALT), down(KEY_TAB), up(KEY_TAB),
-                                               up(KEY_LEFTALT)}));
+    EXPECT_EQ(devices_->output(),
+              (OutputEvents{down(KEY_LEFTALT), down(KEY_TAB), up(KEY_TAB), up(KEY_LEFTALT)}));
 }

@@ -31,18 +31,18 @@ FakeLogin::~FakeLogin() {
 }
 
 void FakeLogin::prepareForSleep(bool sleeping) {
-    QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/login1"),
-                                                     QStringLiteral("org.freedesktop.login1.Manager"),
-                                                     QStringLiteral("PrepareForSleep"));
+    QDBusMessage signal = QDBusMessage::createSignal(
+        QStringLiteral("/org/freedesktop/login1"), QStringLiteral("org.freedesktop.login1.Manager"),
+        QStringLiteral("PrepareForSleep"));
     signal << sleeping;
     QDBusConnection(name_).send(signal);
 }
 
 void FakeLogin::setActive(bool active) {
     session_.active_ = active;
-    QDBusMessage signal = QDBusMessage::createSignal(
-        SessionPath, QStringLiteral("org.freedesktop.DBus.Properties"),
-        QStringLiteral("PropertiesChanged"));
+    QDBusMessage signal =
+        QDBusMessage::createSignal(SessionPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                   QStringLiteral("PropertiesChanged"));
     signal << QStringLiteral("org.freedesktop.login1.Session")
            << QVariantMap{{QStringLiteral("Active"), active}} << QStringList();
     QDBusConnection(name_).send(signal);

@@ -203,7 +203,8 @@ gboolean uinputWrite(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer d
 }  // namespace
 
 SimulatedDevices::SimulatedDevices(const Options& options)
-    : testbed_(umockdev_testbed_new()), evdevHandler_(umockdev_ioctl_base_new()),
+    : testbed_(umockdev_testbed_new()),
+      evdevHandler_(umockdev_ioctl_base_new()),
       shared_(new Shared) {
     if (!umockdev_in_mock_environment())
         ADD_FAILURE() << "umockdev's preload library is not loaded; run this through ctest";
@@ -270,8 +271,7 @@ void SimulatedDevices::addKeyboard() {
                                                               "input" + number, "event" + number)
                                               .c_str(),
                                           &error) ||
-        !umockdev_testbed_attach_ioctl(testbed_, keyboardNode().c_str(), evdevHandler_,
-                                       &error)) {
+        !umockdev_testbed_attach_ioctl(testbed_, keyboardNode().c_str(), evdevHandler_, &error)) {
         ADD_FAILURE() << "the Halda keyboard: " << error->message;
         g_clear_error(&error);
     }

@@ -88,5 +88,6 @@ TEST(ToolLink, TellsTheRegisteredMainWindowWhichProfileIsInForce) {
     ASSERT_TRUE(waitUntil([&] { return !main.received.empty(); }));
     QCoreApplication::processEvents();
     ASSERT_EQ(main.received.size(), 1u);
-    EXPECT_EQ(main.received[0], (std::pair<std::uint32_t, std::int64_t>{Companion::LoadProfile, 4}));
+    EXPECT_EQ(main.received[0],
+              (std::pair<std::uint32_t, std::int64_t>{Companion::LoadProfile, 4}));
 }

@@ -44,10 +44,19 @@ void KeyboardFinder::readMonitor() {
     while (udev_device* device = udev_monitor_receive_device(monitor_)) {
         const char* name = udev_device_get_sysname(device);
         const char* subsystem = udev_device_get_subsystem(device);
-        if (name && subsystem &&
-            ((std::strcmp(subsystem, "input") == 0 && std::strncmp(name, "event", 5) == 0) ||
-             (std::strcmp(subsystem, "misc") == 0 && std::strcmp(name, "uinput") == 0)))
+        const bool eventNode = name && subsystem && std::strcmp(subsystem, "input") == 0 &&
+                               std::strncmp(name, "event", 5) == 0;
+        if (eventNode || (name && subsystem && std::strcmp(subsystem, "misc") == 0 &&
+                          std::strcmp(name, "uinput") == 0))
             relevant = true;
+        const char* action = udev_device_get_action(device);
+        const char* devnode = udev_device_get_devnode(device);
+        if (eventNode && action && devnode) {
+            if (std::strcmp(action, "remove") == 0)
+                removed_.insert(QString::fromLocal8Bit(devnode));
+            else if (std::strcmp(action, "add") == 0)
+                removed_.remove(QString::fromLocal8Bit(devnode));
+        }
         udev_device_unref(device);
     }
     if (relevant)
@@ -93,7 +102,8 @@ QStringList KeyboardFinder::keyboardNodes() const {
         udev_device* hid = udev_device_get_parent_with_subsystem_devtype(device, "hid", nullptr);
         const char* hidId = hid ? udev_device_get_property_value(hid, "HID_ID") : nullptr;
         const char* devnode = udev_device_get_devnode(device);
-        if (hidId && devnode && isAcceptedHidId(QByteArray(hidId)))
+        if (hidId && devnode && isAcceptedHidId(QByteArray(hidId)) &&
+            !removed_.contains(QString::fromLocal8Bit(devnode)))
             nodes.append(QString::fromLocal8Bit(devnode));
         udev_device_unref(device);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -24,7 +25,8 @@ public:
     bool start();
 
     // The device nodes (/dev/input/eventN) of the keyboard's event devices present now, in
-    // udev's order.
+    // udev's order. A node udev announced as removed is gone, even while the device list
+    // still shows it, until udev announces it added again.
     QStringList keyboardNodes() const;
 
     // Whether a HID device's HID_ID ("0003:00001C7E:00003B61") names an accepted keyboard.
@@ -40,4 +42,5 @@ private:
     udev* udev_ = nullptr;
     udev_monitor* monitor_ = nullptr;
     std::unique_ptr<QSocketNotifier> notifier_;
+    QSet<QString> removed_;
 };

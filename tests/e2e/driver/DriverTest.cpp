@@ -47,7 +47,34 @@ void storeValue(const QString& name, const std::vector<std::uint8_t>& data) {
 // The stored values as the tool stores them: the key table (92 records, each key once; keys not
 // named here keep their own function), no macros, and the combination at index 0 (up to four
 // virtual-key codes), when there is one.
-void storeKeys(const std::vector<Stored>& keys, const std::vector<std::uint8_t>& combination = {}) {
+// One recorded key transition of a macro: its virtual-key code, a release or not, the pause
+// after it.
+struct MacroStep {
+    std::uint8_t virtualKey;
+    bool released;
+    std::int32_t delayMs;
+};
+
+// The macro table with one macro, at index 0, played once.
+std::vector<std::uint8_t> macroImage(const std::vector<MacroStep>& steps) {
+    std::vector<std::uint8_t> image(130404, 0);
+    const std::int32_t header[3] = {0, 0, 1};  // no auto delay, no loop, once
+    std::memcpy(image.data(), header, sizeof header);
+    const std::uint16_t count = std::uint16_t(steps.size());
+    std::memcpy(image.data() + 12, &count, sizeof count);
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        std::uint8_t* slot = image.data() + 16 + i * 8;
+        slot[0] = steps[i].virtualKey;
+        slot[1] = steps[i].released ? 1 : 0;
+        std::memcpy(slot + 4, &steps[i].delayMs, sizeof steps[i].delayMs);
+    }
+    const std::int32_t macros = 1;
+    std::memcpy(image.data() + 130400, &macros, sizeof macros);
+    return image;
+}
+
+void storeKeys(const std::vector<Stored>& keys, const std::vector<std::uint8_t>& combination = {},
+               const std::vector<std::uint8_t>& macros = std::vector<std::uint8_t>(130404, 0)) {
     std::vector<std::uint8_t> image(92 * KeyAssignment::RecordSize, 0);
     std::vector<int> codes;
     for (const Stored& key : keys)
@@ -66,7 +93,7 @@ void storeKeys(const std::vector<Stored>& keys, const std::vector<std::uint8_t>&
         std::memcpy(image.data() + i * KeyAssignment::RecordSize, record, sizeof record);
     }
     storeValue(QStringLiteral("KeySetting"), image);
-    storeValue(QStringLiteral("MacroSetting"), std::vector<std::uint8_t>(130404, 0));
+    storeValue(QStringLiteral("MacroSetting"), macros);
     std::vector<std::uint8_t> combinations(52404, 0);
     if (!combination.empty()) {
         std::copy(combination.begin(), combination.end(), combinations.begin());
@@ -380,6 +407,23 @@ TEST_F(DriverTranslationInASession, AKeyHeldWhenTheMachineGoesToSleepIsReleased)
     devices_->key(KEY_A, 0);
     ASSERT_TRUE(waitUntil([&] { return grabbed(); }, WaitMs));
     EXPECT_EQ(devices_->output(), (OutputEvents{down(KEY_A), up(KEY_A)}));
+}
+
+TEST_F(DriverTranslationEndToEnd, AStoredMacroPlaysWithItsPauses) {
+    storeKeys({{'M', AssignMacro, 0}}, {},
+              macroImage({{'H', false, 40}, {'H', true, 80}, {'I', false, 0}, {'I', true, 0}}));
+    startDriver();
+    devices_->clearOutput();
+    devices_->key(KEY_M, 1);
+    devices_->key(KEY_M, 0);
+    ASSERT_TRUE(waitUntil([&] { return devices_->output().size() >= 4; }, WaitMs));
+    EXPECT_EQ(devices_->output(), (OutputEvents{down(KEY_H), up(KEY_H), down(KEY_I), up(KEY_I)}));
+    // The pauses are kept by the clock: never shorter than stored (how much longer a loaded
+    // machine makes them is the macro timing benchmark's business).
+    const std::vector<std::int64_t> times = devices_->outputTimes();
+    ASSERT_EQ(times.size(), 4u);
+    EXPECT_GE(times[1] - times[0], 40'000 - 1'000);
+    EXPECT_GE(times[2] - times[1], 80'000 - 1'000);
 }
 
 TEST_F(DriverTranslationEndToEnd, AKeyHeldWhenTheDriverStopsIsReleased) {

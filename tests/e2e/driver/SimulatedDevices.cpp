@@ -9,6 +9,7 @@
 #include <linux/uinput.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 
 struct SimulatedDevices::Shared {
@@ -17,6 +18,7 @@ struct SimulatedDevices::Shared {
     std::set<std::string> everGrabbed;
     std::set<int> keysDownAtStart;
     OutputEvents output;
+    std::vector<std::int64_t> outputTimes;
     OutputEvents leds;
     bool created = false;
     bool destroyed = false;
@@ -188,13 +190,18 @@ gboolean uinputWrite(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer d
     auto* shared = static_cast<SimulatedDevices::Shared*>(data);
     UMockdevIoctlData* arg = umockdev_ioctl_client_get_arg(client);
     const std::size_t count = std::size_t(arg->data_len) / sizeof(input_event);
+    const auto now = std::chrono::duration_cast<std::chrono::microseconds>(
+                         std::chrono::steady_clock::now().time_since_epoch())
+                         .count();
     {
         std::lock_guard lock(shared->mutex);
         for (std::size_t i = 0; i < count; ++i) {
             input_event event;
             std::memcpy(&event, arg->data + i * sizeof event, sizeof event);
-            if (event.type != EV_SYN)
+            if (event.type != EV_SYN) {
                 shared->output.push_back(OutputEvent{event.type, event.code, event.value});
+                shared->outputTimes.push_back(now);
+            }
         }
     }
     umockdev_ioctl_client_complete(client, arg->data_len, 0);
@@ -308,9 +315,15 @@ OutputEvents SimulatedDevices::output() const {
     return shared_->output;
 }
 
+std::vector<std::int64_t> SimulatedDevices::outputTimes() const {
+    std::lock_guard lock(shared_->mutex);
+    return shared_->outputTimes;
+}
+
 void SimulatedDevices::clearOutput() {
     std::lock_guard lock(shared_->mutex);
     shared_->output.clear();
+    shared_->outputTimes.clear();
 }
 
 bool SimulatedDevices::virtualDeviceExists() const {

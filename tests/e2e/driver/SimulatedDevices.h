@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <mutex>
 #include <set>
 #include <string>
@@ -49,6 +50,8 @@ public:
 
     // The events the driver wrote to the virtual device, SYN_REPORTs left out.
     OutputEvents output() const;
+    // When each of them was written, in microseconds on the monotonic clock.
+    std::vector<std::int64_t> outputTimes() const;
     void clearOutput();
     // The virtual device exists (made and not removed), and its name.
     bool virtualDeviceExists() const;

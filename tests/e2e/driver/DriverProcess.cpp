@@ -8,8 +8,8 @@
 
 #include <csignal>
 
-DriverProcess::DriverProcess(const QStringList& arguments) {
-    process_.setProgram(QStringLiteral(HALDA_DRIVER));
+DriverProcess::DriverProcess(const QStringList& arguments, const QString& program) {
+    process_.setProgram(program);
     process_.setArguments(arguments);
     process_.setProcessChannelMode(QProcess::SeparateChannels);
     // A test that dies takes its driver with it, rather than leaving it holding the window.

@@ -12,7 +12,8 @@ public:
     // when something is broken.
     static constexpr int WaitMs = 20000;
 
-    explicit DriverProcess(const QStringList& arguments = {});
+    explicit DriverProcess(const QStringList& arguments = {},
+                           const QString& program = QStringLiteral(HALDA_DRIVER));
     ~DriverProcess();
 
     // Started and its window answers a sent message.

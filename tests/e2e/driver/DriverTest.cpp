@@ -5,15 +5,24 @@
 #include "e2e/driver/SimulatedDevices.h"
 
 #include "model/KeyAssignment.h"
+#include "platform/IniFile.h"
 #include "platform/Registry.h"
 #include "store/Companion.h"
+#include "store/ProfileFiles.h"
+#include "store/ProfileImage.h"
 #include "store/SettingsStore.h"
+#include "support/TempWorld.h"
 #include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
 #include <linux/input.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <ostream>
@@ -424,6 +433,84 @@ TEST_F(DriverTranslationEndToEnd, AStoredMacroPlaysWithItsPauses) {
     ASSERT_EQ(times.size(), 4u);
     EXPECT_GE(times[1] - times[0], 40'000 - 1'000);
     EXPECT_GE(times[2] - times[1], 80'000 - 1'000);
+}
+
+namespace {
+// The tool's main window, registered with the driver and published under its handle as the
+// tool publishes it.
+class ToolWindow : public MessageReceiver {
+public:
+    ToolWindow() {
+        handle = Messages::registerWindow(this, QStringLiteral("tool"));
+        Messages::publishWindow(handle,
+                                {QStringLiteral("hwnd-%1").arg(handle, 8, 16, QLatin1Char('0'))});
+    }
+    ~ToolWindow() override { Messages::unregisterWindow(handle); }
+    std::int64_t receiveMessage(std::uint32_t message, std::uint64_t,
+                                std::int64_t lParam) override {
+        if (message == Companion::LoadProfile)
+            profiles.push_back(lParam);
+        return 0;
+    }
+    WindowHandle handle = 0;
+    std::vector<std::int64_t> profiles;
+};
+
+// A profile file for the index, listed in Profile.ini, in which the key A sends another key
+// while the bound program runs.
+void storeBoundProfile(int index, const QString& program, std::uint8_t aSends) {
+    ProfileImage image;
+    image.setName(QStringLiteral("game"));
+    image.setProgramPath(program);
+    image.setAutoSwitch(1);
+    const std::int32_t record[3] = {'A', AssignSingleKey, aSends};
+    std::memcpy(image.keySection().data(), record, sizeof record);
+    QDir().mkpath(ProfileFiles::profileDirectory());
+    const QString path = ProfileFiles::profileDirectory() + QStringLiteral("/game.pro");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(image.toByteArray());
+    file.close();
+    IniFile(ProfileFiles::iniPath())
+        .writeString(ProfileFiles::IniSection, ProfileFiles::iniKey(index), path);
+}
+}  // namespace
+
+TEST(DriverTranslationWithProfiles, ABoundProgramsProfileTakesEffectWhileItRunsAndTheToolIsTold) {
+    // The driver from an application folder of the test's own, where its profiles lie.
+    const QString appDir = TempWorld::current().appDir();
+    const QString built = QFileInfo(QStringLiteral(HALDA_DRIVER)).absolutePath();
+    ASSERT_TRUE(QFile::copy(QStringLiteral(HALDA_DRIVER), appDir + "Zelt_Setting"));
+    ASSERT_TRUE(QFile::copy(built + "/libhalda_platform.so", appDir + "libhalda_platform.so"));
+    const QString program = TempWorld::current().root() + "/game";
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), program));
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner);
+
+    storeKeys({{'A', AssignSingleKey, 'B'}});
+    storeBoundProfile(2, program, 'C');
+    SimulatedDevices devices;
+    DriverProcess driver({}, appDir + "Zelt_Setting");
+    ASSERT_TRUE(driver.startAndWaitForWindow());
+    ASSERT_TRUE(waitUntil([&] { return devices.grabbed(devices.keyboardNode()); }, WaitMs));
+    ToolWindow tool;
+    ASSERT_TRUE(DriverProcess::post(Companion::RegisterWindow, tool.handle));
+    EXPECT_TRUE(tapGives(devices, KEY_A, {down(KEY_B), up(KEY_B)}));
+
+    QProcess game;
+    game.start(program, {QStringLiteral("60")});
+    ASSERT_TRUE(game.waitForStarted());
+    ASSERT_TRUE(waitUntil([&] { return !tool.profiles.empty(); }, WaitMs))
+        << driver.errorOutput().toStdString();
+    EXPECT_EQ(tool.profiles.front(), 2);
+    EXPECT_TRUE(tapGives(devices, KEY_A, {down(KEY_C), up(KEY_C)}));
+
+    game.kill();
+    game.waitForFinished();
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return tapGives(devices, KEY_A, {down(KEY_B), up(KEY_B)});
+        },
+        WaitMs));
 }
 
 TEST_F(DriverTranslationEndToEnd, AKeyHeldWhenTheDriverStopsIsReleased) {

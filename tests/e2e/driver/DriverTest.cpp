@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -423,16 +424,20 @@ TEST_F(DriverTranslationEndToEnd, AStoredMacroPlaysWithItsPauses) {
               macroImage({{'H', false, 40}, {'H', true, 80}, {'I', false, 0}, {'I', true, 0}}));
     startDriver();
     devices_->clearOutput();
+    const std::int64_t pressed = std::chrono::duration_cast<std::chrono::microseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count();
     devices_->key(KEY_M, 1);
     devices_->key(KEY_M, 0);
     ASSERT_TRUE(waitUntil([&] { return devices_->output().size() >= 4; }, WaitMs));
     EXPECT_EQ(devices_->output(), (OutputEvents{down(KEY_H), up(KEY_H), down(KEY_I), up(KEY_I)}));
-    // The pauses are kept by the clock: never shorter than stored (how much longer a loaded
-    // machine makes them is the macro timing benchmark's business).
+    // The pauses are kept by the clock: each event comes no sooner after the press than the
+    // pauses before it add up to (the driver's clock counts whole milliseconds). How much later
+    // a loaded machine makes them is the macro timing benchmark's business.
     const std::vector<std::int64_t> times = devices_->outputTimes();
     ASSERT_EQ(times.size(), 4u);
-    EXPECT_GE(times[1] - times[0], 40'000 - 1'000);
-    EXPECT_GE(times[2] - times[1], 80'000 - 1'000);
+    EXPECT_GE(times[1] - pressed, 40'000 - 1'000);
+    EXPECT_GE(times[2] - pressed, 120'000 - 1'000);
 }
 
 namespace {

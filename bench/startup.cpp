@@ -174,8 +174,9 @@ bool copyApplicationFolder(const QString& from, const QString& to) {
     while (it.hasNext()) {
         const QString source = it.next();
         const QString relative = QDir(from).relativeFilePath(source);
-        // What earlier runs of the tool left there is not part of the program.
-        if (relative.startsWith(QLatin1String("Profile")))
+        // What earlier runs of the tool left there is not part of the program, and the driver
+        // would outlive each start: the tool is measured without a companion, as before.
+        if (relative.startsWith(QLatin1String("Profile")) || relative == QLatin1String("Zelt_Setting"))
             continue;
         const QString target = to + relative;
         QDir().mkpath(QFileInfo(target).absolutePath());

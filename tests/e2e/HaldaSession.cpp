@@ -31,6 +31,8 @@ void copyFolder(const QString& from, const QString& to) {
 HaldaSession::HaldaSession() {
     Messages::setSendTimeout(std::chrono::milliseconds(WaitMs));
     copyFolder(QStringLiteral(HALDA_APP_BUILD_DIR), appDir());
+    // The fake companion takes the real driver's place; a copy never replaces a file.
+    QFile::remove(appDir() + "Zelt_Setting");
     QFile::copy(QStringLiteral(HALDA_FAKE_COMPANION), appDir() + "Zelt_Setting");
 }
 

@@ -1,6 +1,7 @@
 #include "driver/Driver.h"
 
 #include "driver/ConfigurationSource.h"
+#include "driver/DeadlineTimer.h"
 #include "driver/InputDevice.h"
 #include "driver/KeyboardFinder.h"
 #include "driver/OutputDevice.h"
@@ -17,15 +18,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 
 namespace {
 DriverTime monotonicNow() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    return DeadlineTimer::now();
 }
 
 const char* const HowToFix =
@@ -43,10 +41,9 @@ Driver::Driver(const Options& options, QObject* parent)
       link_(new ToolLink(this)),
       finder_(new KeyboardFinder(this)),
       session_(new SessionWatcher(this)),
-      signals_(new StopSignals(this)) {
-    timer_.setSingleShot(true);
-    timer_.setTimerType(Qt::PreciseTimer);
-    connect(&timer_, &QTimer::timeout, this, &Driver::onTimer);
+      signals_(new StopSignals(this)),
+      timer_(new DeadlineTimer(this)) {
+    connect(timer_, &DeadlineTimer::expired, this, &Driver::onTimer);
     connect(link_, &ToolLink::reloadRequested, source_, &ConfigurationSource::reloadStored);
     connect(link_, &ToolLink::restoreRequested, source_, &ConfigurationSource::restoreDefaults);
     connect(source_, &ConfigurationSource::changed, this, &Driver::onConfigurationChanged);
@@ -259,11 +256,6 @@ void Driver::emitEvents(const OutputEvents& events) {
 }
 
 void Driver::armTimer() {
-    const std::optional<DriverTime> deadline = translator_->nextDeadline();
-    if (!deadline) {
-        timer_.stop();
-        return;
-    }
-    const DriverTime wait = *deadline - monotonicNow();
-    timer_.start(int(std::clamp<DriverTime>(wait, 0, 24 * 3600 * 1000)));
+    // A macro's pauses are kept to the microsecond: Qt's timers would count whole milliseconds.
+    timer_->arm(translator_->nextDeadline());
 }

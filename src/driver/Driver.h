@@ -5,12 +5,12 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
-#include <QTimer>
 
 #include <map>
 #include <memory>
 
 class ConfigurationSource;
+class DeadlineTimer;
 class InputDevice;
 class KeyboardFinder;
 class OutputDevice;
@@ -68,7 +68,7 @@ private:
     std::map<QString, std::unique_ptr<InputDevice>> devices_;
     // Nodes of the keyboard without keys, or that could not be opened, until they change.
     QSet<QString> skipped_;
-    QTimer timer_;
+    DeadlineTimer* timer_;
     bool away_ = false;
     bool stopping_ = false;
     QSet<int> problemsSaid_;

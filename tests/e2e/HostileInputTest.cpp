@@ -35,7 +35,6 @@ using namespace onscreen;
 
 namespace {
 
-const QString ApplyNotice = QStringLiteral("recv 0x601 post w=0 l=0 ");
 constexpr std::uint32_t WM_BTNEX_DOWN = 0x2408;
 
 // The main window's handle, as the companion learnt it.

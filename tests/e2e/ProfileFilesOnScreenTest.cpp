@@ -22,7 +22,6 @@ using namespace onscreen;
 namespace {
 constexpr std::uint8_t KeyA = 0x41, KeyB = 0x42;
 constexpr std::int32_t AssignSingleKey = 9;
-const QString ApplyNotice = QStringLiteral("recv 0x601 post w=0 l=0 ");
 
 QString profileFolder() {
     return TempWorld::current().appDir() + "Profile/";
@@ -69,13 +68,7 @@ protected:
         main = session.windowId();
     }
 
-    // Apply, and waits until its save has been told.
-    void apply() {
-        const int notices = logCount(session, ApplyNotice);
-        ASSERT_TRUE(session.clickIn(main, ApplyX, ApplyY));
-        ASSERT_TRUE(waitUntil([&] { return logCount(session, ApplyNotice) == notices + 1; },
-                              HaldaSession::WaitMs));
-    }
+    void apply() { ASSERT_TRUE(applyAndWait(session, main)); }
 
     HaldaSession session;
     QString main;

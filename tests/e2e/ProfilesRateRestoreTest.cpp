@@ -22,7 +22,6 @@ constexpr int SmallOkX = 232, SmallOkY = 187;                  // report rate an
 constexpr int ProfileOkX = 340, ProfileOkY = 281;
 const QRect SecondProfileName(17, 128, 109, 19);
 
-const QString ApplyNotice = QStringLiteral("recv 0x601 post w=0 l=0 ");
 
 QString profileFolder() {
     return TempWorld::current().appDir() + "Profile/";
@@ -79,13 +78,7 @@ protected:
         main = session.windowId();
     }
 
-    // Apply, and waits until its save has been told.
-    void apply() {
-        const int notices = logCount(session, ApplyNotice);
-        ASSERT_TRUE(session.clickIn(main, ApplyX, ApplyY));
-        ASSERT_TRUE(waitUntil([&] { return logCount(session, ApplyNotice) == notices + 1; },
-                              HaldaSession::WaitMs));
-    }
+    void apply() { ASSERT_TRUE(applyAndWait(session, main)); }
 
     HaldaSession session;
     QString main;

@@ -141,4 +141,15 @@ inline int logCount(const HaldaSession& session, const QString& start) {
                              [&](const QString& line) { return line.startsWith(start); }));
 }
 
+// What the companion logs for Apply's notice after the save.
+inline const QString ApplyNotice = QStringLiteral("recv 0x601 post w=0 l=0 ");
+
+// Clicks Apply in the main window and waits until its save has been told.
+inline bool applyAndWait(HaldaSession& session, const QString& main) {
+    const int notices = logCount(session, ApplyNotice);
+    return session.clickIn(main, ApplyX, ApplyY) &&
+           waitUntil([&] { return logCount(session, ApplyNotice) == notices + 1; },
+                     HaldaSession::WaitMs);
+}
+
 }  // namespace onscreen

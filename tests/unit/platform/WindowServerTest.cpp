@@ -159,6 +159,11 @@ TEST(WindowServer, FramesInABurstAreAllHandledInOrderDespiteTheBound) {
 }
 
 TEST(WindowServer, OutOfDescriptorsTheWindowRefusesNewcomersAndKeepsItsFolder) {
+#ifdef __SANITIZE_ADDRESS__
+    // The sanitizers test whether memory is readable through a pipe of their own, so with no
+    // descriptor left they report every checked call as wrong. The plain build runs this test.
+    GTEST_SKIP() << "the sanitizers need descriptors of their own";
+#endif
     ScopedEnvironment environment;
     const QString cache = TempWorld::current().root() + QStringLiteral("/cache");
     environment.set("XDG_CACHE_HOME", QFile::encodeName(cache));
@@ -176,6 +181,7 @@ TEST(WindowServer, OutOfDescriptorsTheWindowRefusesNewcomersAndKeepsItsFolder) {
 
     QTemporaryFile errors;
     ASSERT_TRUE(errors.open());
+    const int errorsFd = int(errors.handle());
     std::fflush(stderr);
     const int savedError = ::dup(2);
 
@@ -193,7 +199,7 @@ TEST(WindowServer, OutOfDescriptorsTheWindowRefusesNewcomersAndKeepsItsFolder) {
         filler.push_back(fd);
     }
     const int exhausted = errno;
-    ::dup2(errors.handle(), 2);  // onto a number already taken: needs no new descriptor
+    ::dup2(errorsFd, 2);  // onto a number already taken: needs no new descriptor
 
     // Turned away rather than left pending; the folder is still the folder, and nothing is
     // made elsewhere in its place.

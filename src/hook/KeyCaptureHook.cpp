@@ -6,10 +6,17 @@
 #include <QKeyEvent>
 
 #include <xcb/xcb.h>
-// The header names a field "explicit".
+// The header names a field "explicit", which C++ reads as a keyword.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wkeyword-macro"
+#endif
 #define explicit xcb_explicit
 #include <xcb/xkb.h>
 #undef explicit
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
 #include <cstdlib>
 

@@ -80,7 +80,9 @@ std::vector<int> flood(const QByteArray& path, int count, std::size_t keep) {
             ::close(fd);
             if (error != EAGAIN)
                 break;
-            QThread::usleep(50);  // the backlog is full: the tool has to take some first
+            // The backlog is full and nothing tells another process when the tool has taken
+            // some, so the connect is simply tried again a moment later.
+            QThread::usleep(50);
             continue;
         }
         ++made;

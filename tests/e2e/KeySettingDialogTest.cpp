@@ -143,7 +143,7 @@ TEST_F(KeySettingOnScreen, ARecordedCombinationAndAMacroWithAMeasuredPause) {
     QElapsedTimer pause;
     pause.start();
     while (pause.elapsed() < PauseMs)
-        QThread::msleep(10);
+        QThread::msleep(10);  // the time passing is itself what the macro is to record
     ASSERT_NO_FATAL_FAILURE(typeSeen(dialog, MacroEvents, {"keyup", "a"}));
     ASSERT_NO_FATAL_FAILURE(confirm(dialog));
 

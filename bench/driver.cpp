@@ -11,6 +11,8 @@
 #include "driver/Translator.h"
 #include "platform/Registry.h"
 
+#include "RunTimesReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -149,18 +151,6 @@ void translation(benchmark::State& state, Translator& translator, int code) {
     state.SetItemsProcessed(state.iterations() * 2);
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median")
-                times[run.run_name.function_name] = {run.GetAdjustedRealTime(),
-                                                     run.GetAdjustedCPUTime()};
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, std::pair<double, double>> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -180,7 +170,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("translate/combination", translation, std::ref(translator), KEY_Q);
     benchmark::RegisterBenchmark("translate/own-function", translation, std::ref(translator),
                                  KEY_1);
-    RatioReporter reporter;
+    RunTimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     const auto& t = reporter.times;
@@ -188,12 +178,12 @@ int main(int argc, char** argv) {
         const auto& driver = t.at("driver/read-translate-write");
         const auto& bare = t.at("driver/forwarder");
         std::printf("\ndriver path / forwarder: %.2f real, %.2f CPU (goal at most 1.2)\n",
-                    driver.first / bare.first, driver.second / bare.second);
+                    driver.real / bare.real, driver.cpu / bare.cpu);
     }
     for (const char* name :
          {"translate/single-key", "translate/combination", "translate/own-function"})
         if (t.contains(name))
             std::printf("%s: %.1f ns per key event (goal under 1000)\n", name,
-                        t.at(name).second / 2);
+                        t.at(name).cpu / 2);
     return 0;
 }

@@ -20,6 +20,8 @@
 #include "store/ProfileFiles.h"
 #include "store/ProfileImage.h"
 
+#include "RunTimesReporter.h"
+
 #include <benchmark/benchmark.h>
 #include <QCoreApplication>
 #include <QDir>
@@ -93,17 +95,6 @@ void save(benchmark::State& state, const Shape& shape, const QString& app) {
         state.SkipWithError("the file lost its size or its tail");
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median")
-                times[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -132,7 +123,7 @@ int main(int argc, char** argv) {
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond);
     }
-    RatioReporter reporter;
+    RunTimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     const auto plain = reporter.times.find("plain");
@@ -140,13 +131,13 @@ int main(int argc, char** argv) {
         const auto other = reporter.times.find(name);
         if (plain != reporter.times.end() && other != reporter.times.end())
             std::printf("time ratio %s / plain = %.2f (target at most 2)\n", name,
-                        other->second / plain->second);
+                        other->second.real / plain->second.real);
     }
     const auto small = reporter.times.find("sparse-1GiB");
     const auto large = reporter.times.find("sparse-64GiB");
     if (small != reporter.times.end() && large != reporter.times.end())
         std::printf("time ratio sparse-64GiB / sparse-1GiB = %.2f (target at most 1.2)\n",
-                    large->second / small->second);
+                    large->second.real / small->second.real);
     std::printf("files in %s\n", qPrintable(root.path()));
     benchmark::Shutdown();
     return 0;

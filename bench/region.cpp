@@ -8,6 +8,8 @@
 #include "controls/SkinImages.h"
 #include "controls/WindowRegion.h"
 
+#include "RunTimesReporter.h"
+
 #include <benchmark/benchmark.h>
 #include <QBitmap>
 #include <QGuiApplication>
@@ -38,23 +40,6 @@ void qtPath(benchmark::State& state, const QPixmap& skin) {
         benchmark::DoNotOptimize(qtRegion(skin));
 }
 
-// Keeps each run's times so the ratio comes from this very run; with repetitions, the medians.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median")
-                times[run.run_name.function_name] = {run.GetAdjustedRealTime(),
-                                                     run.GetAdjustedCPUTime()};
-        ConsoleReporter::ReportRuns(runs);
-    }
-    struct Times {
-        double real = 0;
-        double cpu = 0;
-    };
-    std::map<std::string, Times> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -76,7 +61,7 @@ int main(int argc, char** argv) {
 
     benchmark::RegisterBenchmark("RegionFromBitmap", regionFromBitmap, skin)->UseRealTime();
     benchmark::RegisterBenchmark("QtMaskBitmapRegion", qtPath, skin)->UseRealTime();
-    RatioReporter reporter;
+    RunTimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     const auto a = reporter.times.find("RegionFromBitmap");

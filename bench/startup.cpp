@@ -8,6 +8,8 @@
 // A start ends when the child says it has painted: the tool with its start-up trace
 // (halda.startup), the bare window on its first paint event. Each is then killed.
 
+#include "RunTimesReporter.h"
+
 #include <benchmark/benchmark.h>
 #include <QApplication>
 #include <QDir>
@@ -157,18 +159,6 @@ void bareWindow(benchmark::State& state) {
     }
 }
 
-// Keeps each run's times so the ratio comes from this very run; with repetitions, the medians.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median")
-                times[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 bool copyApplicationFolder(const QString& from, const QString& to) {
     QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -231,11 +221,11 @@ int main(int argc, char** argv) {
         ->UseManualTime()
         ->Iterations(5)
         ->Unit(benchmark::kMillisecond);
-    RatioReporter reporter;
+    RunTimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    const double ours = reporter.times["HaldaToFirstPaint"];
-    const double bare = reporter.times["BareQtWindowToFirstPaint"];
+    const double ours = reporter.times["HaldaToFirstPaint"].real;
+    const double bare = reporter.times["BareQtWindowToFirstPaint"].real;
     if (bare > 0)
         std::printf("\n(halda - %.0f ms) / bare Qt window: %.2f  (target at most 1.5)\n",
                     CompanionPauseMs, ours / bare);

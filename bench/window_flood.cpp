@@ -10,6 +10,8 @@
 #include "platform/WindowFrame.h"
 #include "platform/WindowServer.h"
 
+#include "RunTimesReporter.h"
+
 #include <benchmark/benchmark.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -110,17 +112,6 @@ std::vector<int> flood(double& seconds) {
     return held;
 }
 
-class TimesReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median")
-                times[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;  // in the benchmark's time unit
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -144,7 +135,7 @@ int main(int argc, char** argv) {
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
 
-    TimesReporter reporter;
+    RunTimesReporter reporter;
     benchmark::RegisterBenchmark("round_trip_quiet", roundTripBenchmark)
         ->Unit(benchmark::kMicrosecond);
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -158,8 +149,8 @@ int main(int argc, char** argv) {
     for (const int fd : held)
         ::close(fd);
 
-    const double quiet = reporter.times["round_trip_quiet"];
-    const double afterFlood = reporter.times["round_trip_after_flood"];
+    const double quiet = reporter.times["round_trip_quiet"].real;
+    const double afterFlood = reporter.times["round_trip_after_flood"].real;
     std::printf("flood of %d connections (%zu held) dealt with in %.2f s\n", FloodSize, held.size(),
                 floodSeconds);
     std::printf("round trip after the flood: %.1f us (target under 100000 us)\n", afterFlood);
